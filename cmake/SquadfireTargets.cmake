@@ -1,0 +1,47 @@
+# Helpers that give every target of ours the same warnings, include root and sanitizer flags.
+
+set(SF_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
+
+function(sf_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Wno-missing-field-initializers)
+  if(SF_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(SF_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# sf_library(NAME DIR <folder> DEPS <targets...>): one static library from every .cpp in a folder.
+function(sf_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
+  add_library(${name} STATIC ${sources} ${headers})
+  target_include_directories(${name} PUBLIC "${SF_SOURCE_ROOT}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  sf_target_defaults(${name})
+  if(SF_SANITIZE)
+    target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# sf_test(NAME DIR <folder> DEPS <targets...>): one GoogleTest executable per test folder.
+function(sf_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} sf_test_support GTest::gtest GTest::gmock)
+  sf_target_defaults(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SF_CONTENT_DIR=${SF_SOURCE_ROOT}/content")
+endfunction()

@@ -1,0 +1,59 @@
+#include "platform/engine/core/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "platform/engine/base/log.h"
+
+extern char** environ;
+
+namespace engine {
+
+Application::Application(Log& log) : log_(log) {}
+
+std::string Application::CheckLink(std::string_view link) const {
+  if (link.empty()) return "the link is empty";
+  if (link.size() > kMaxLinkLength) return "the link is too long";
+  for (unsigned char c : link) {
+    if (c < 0x21 || c == 0x7f) return "the link holds control characters or spaces";
+  }
+  size_t colon = link.find(':');
+  if (colon == std::string_view::npos || colon == 0) return "the link has no scheme";
+  std::string scheme(link.substr(0, colon));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (std::find(schemes_.begin(), schemes_.end(), scheme) == schemes_.end()) {
+    return "the scheme '" + scheme + "' is not allowed";
+  }
+  if (link.substr(colon + 1, 2) != "//") return "the link has no host";
+  return {};
+}
+
+bool Application::OpenLink(std::string_view link) {
+  std::string problem = CheckLink(link);
+  if (!problem.empty()) {
+    log_.Warning("link refused: " + problem);
+    return false;
+  }
+  if (!opener_) return false;
+  return opener_(std::string(link));
+}
+
+bool Application::SystemLinkOpener(const std::string& link) {
+  // The link is one argv entry: no shell ever sees it.
+  std::string program = "xdg-open";
+  std::vector<char*> argv{program.data(), const_cast<char*>(link.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  // Reap it off the main thread: the frame must not wait for the desktop's handler.
+  std::thread([child] {
+    int status = 0;
+    waitpid(child, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// Scene files: JSON under content/scenes, one per scene.
+//
+//   { "objects": [ { "name": "GameController", "tag": "Untagged", "layer": 0, "active": true,
+//                    "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//                    "components": [ { "type": "GameController", "TimeLimit": 120 } ],
+//                    "children": [ ... ] } ],
+//     "settings": { ... } }
+//
+// Reading checks everything that can be checked without building objects (syntax, object keys,
+// component kinds, field names and types, object paths), so a bad file fails before the current
+// scene is touched. The message names the file, the object and the field.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/math/math.h"
+
+namespace engine {
+
+struct TypeInfo;
+
+struct ComponentBlueprint {
+  const TypeInfo* type = nullptr;
+  nlohmann::json fields = nlohmann::json::object();
+};
+
+struct ObjectBlueprint {
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool active = true;
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1, 1, 1};
+  std::vector<ComponentBlueprint> components;
+  std::vector<ObjectBlueprint> children;
+};
+
+struct SceneBlueprint {
+  std::string name;  // the scene's own name (the file's), whichever alias loaded it
+  std::string file;  // as shown in messages
+  std::vector<ObjectBlueprint> roots;
+  nlohmann::json settings = nlohmann::json::object();
+  // What engine services prepared from it on the loader's thread (physics shapes, navigation).
+  std::unordered_map<std::string, std::shared_ptr<void>> prepared;
+};
+
+struct SceneFileResult {
+  std::shared_ptr<SceneBlueprint> scene;  // null on error
+  std::string error;
+};
+
+SceneFileResult ParseSceneText(std::string_view text, const std::string& file, const std::string& sceneName);
+SceneFileResult ReadSceneFile(const std::filesystem::path& path, const std::string& file,
+                              const std::string& sceneName);
+
+}  // namespace engine

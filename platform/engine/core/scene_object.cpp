@@ -1,0 +1,38 @@
+#include "platform/engine/core/scene_object.h"
+
+#include "platform/engine/core/runtime.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetActive(bool active) { runtime_.SetObjectActive(*this, active); }
+
+std::string SceneObject::path() const {
+  std::string result = name_;
+  for (const Transform* t = transform_.parent(); t; t = t->parent()) result = t->object().name() + "/" + result;
+  return result;
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  runtime_.AddComponentTo(*this, std::move(component));
+  return raw;
+}
+
+void SceneObject::OnParentChanged() {
+  Scene* newScene = transform_.parent() ? transform_.parent()->object().scene_ : scene_;
+  runtime_.Adopt(this, newScene);
+  std::vector<SceneObject*> changed;
+  runtime_.RefreshHierarchyActive(*this, changed);
+  if (changed.empty()) return;
+  if (activeInHierarchy_) {
+    runtime_.ComeAlive(changed);
+  } else {
+    runtime_.GoQuiet(changed);
+  }
+}
+
+}  // namespace engine
