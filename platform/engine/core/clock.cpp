@@ -4,6 +4,7 @@ namespace engine {
 
 void Clock::BeginFrame(float unscaledSeconds) {
   if (unscaledSeconds < 0) unscaledSeconds = 0;
+  ++frameCount_;
   timeScale_ = pendingTimeScale_;
   unscaledDeltaTime_ = unscaledSeconds;
   deltaTime_ = unscaledSeconds * timeScale_;

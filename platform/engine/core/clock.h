@@ -23,12 +23,12 @@ class Clock {
   void SetTimeScale(float scale) { pendingTimeScale_ = scale < 0 ? 0 : scale; }
   float fixedDeltaTime() const { return fixedDeltaTime_; }
   void SetFixedDeltaTime(float seconds) { fixedDeltaTime_ = seconds > 0 ? seconds : fixedDeltaTime_; }
+  // Frames begun so far: 1 during the first frame, and between frames the count of those run.
   uint64_t frameCount() const { return frameCount_; }
   bool inFixedStep() const { return inFixedStep_; }
 
   // Runtime side.
   void BeginFrame(float unscaledSeconds);
-  void EndFrame() { ++frameCount_; }
   void MarkLevelLoaded() { levelLoadTime_ = time_; }
   void SetInFixedStep(bool inside) { inFixedStep_ = inside; }
 

@@ -847,7 +847,6 @@ void Runtime::Frame(float unscaledSeconds) {
     for (size_t i = 0; i < updatables_.size(); ++i) updatables_[i]->updateSlot_ = static_cast<int>(i);
     updatablesDirty_ = false;
   }
-  clock_.EndFrame();
 }
 
 }  // namespace engine

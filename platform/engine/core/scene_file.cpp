@@ -88,6 +88,10 @@ class Reader {
   [[noreturn]] void FailAt(const std::string& path, const std::string& problem) const {
     throw SceneError{file_ + ": object '" + path + "': " + problem};
   }
+  [[noreturn]] void FailAtField(const std::string& path, const std::string& type, const std::string& field,
+                                const std::string& problem) const {
+    throw SceneError{file_ + ": object '" + path + "', component '" + type + "', field '" + field + "': " + problem};
+  }
 
   Vec3 ReadVec3(const json& value, const std::string& path, const char* key) const {
     PathCheck none(paths_);
@@ -151,7 +155,7 @@ class Reader {
     component.type = type;
     for (const auto& [key, value] : entry.items()) {
       if (key == "type") continue;
-      if (!type->FindField(key)) FailAt(path, "component '" + typeName + "', field '" + key + "': unknown field");
+      if (!type->FindField(key)) FailAtField(path, typeName, key, "unknown field");
       component.fields[key] = value;
     }
     return component;
@@ -164,7 +168,7 @@ class Reader {
         const FieldInfo* field = component.type->FindField(key);
         check.error.clear();
         if (!field->validate(value, check)) {
-          FailAt(path, "component '" + component.type->name + "', field '" + key + "': " + check.error);
+          FailAtField(path, component.type->name, key, check.error);
         }
       }
     }
