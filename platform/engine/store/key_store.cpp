@@ -1,0 +1,493 @@
+#include "platform/engine/store/key_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdio.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// Marks a database as this game's key store (bytes 68..71 of the file header).
+constexpr int32_t kApplicationId = 0x53464B53;
+// Layout of the tables below; a file with any other number is not one we know how to read.
+constexpr int32_t kLayoutVersion = 1;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE keys("
+    " name TEXT NOT NULL PRIMARY KEY COLLATE BINARY,"
+    " value INTEGER NOT NULL"
+    "  CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    ") WITHOUT ROWID;";
+constexpr const char* kUpsert = "INSERT OR REPLACE INTO keys(name, value) VALUES(?1, ?2);";
+constexpr const char* kSelectAll = "SELECT name, value FROM keys;";
+
+constexpr int kMaxDamagedCopies = 10000;
+
+enum class Verdict { Ready, Damaged, Unusable };
+
+struct Attempt {
+  Verdict verdict = Verdict::Unusable;
+  std::string reason;
+};
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// Statement handle closed on scope exit.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt** Out() { return &stmt_; }
+  sqlite3_stmt* Get() const { return stmt_; }
+  sqlite3_stmt* Release() { return std::exchange(stmt_, nullptr); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Not-a-database and corruption mean the file itself is bad; anything else (locks, permissions,
+// I/O) may pass, so the file must be left where it is.
+Verdict VerdictFor(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Verdict::Damaged
+                                                                : Verdict::Unusable;
+}
+
+Attempt Failed(sqlite3* db, int code, std::string_view doing) {
+  return Attempt{VerdictFor(code), std::string(doing) + ": " + sqlite3_errmsg(db)};
+}
+
+// Runs a statement that yields at most one integer (a pragma read, a count).
+Attempt QueryInt(sqlite3* db, const char* sql, int64_t& out) {
+  Statement stmt;
+  int code = sqlite3_prepare_v2(db, sql, -1, stmt.Out(), nullptr);
+  if (code != SQLITE_OK) {
+    return Failed(db, code, "reading the file");
+  }
+  code = sqlite3_step(stmt.Get());
+  if (code == SQLITE_ROW) {
+    out = sqlite3_column_int64(stmt.Get(), 0);
+    return Attempt{Verdict::Ready, {}};
+  }
+  if (code == SQLITE_DONE) {
+    out = 0;
+    return Attempt{Verdict::Ready, {}};
+  }
+  return Failed(db, code, "reading the file");
+}
+
+Attempt Execute(sqlite3* db, const char* sql, std::string_view doing) {
+  const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) {
+    return Failed(db, code, doing);
+  }
+  return Attempt{Verdict::Ready, {}};
+}
+
+// Looks at the first bytes before SQLite touches the file, so that a file which is not ours is
+// set aside byte for byte as it was (opening it with SQLite could roll back or merge journals).
+Attempt CheckHeader(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (!std::filesystem::exists(status)) {
+    return Attempt{Verdict::Ready, {}};
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    return Attempt{Verdict::Unusable, "it is not a regular file"};
+  }
+  const auto size = std::filesystem::file_size(file, error);
+  if (error) {
+    return Attempt{Verdict::Unusable, "cannot read its size: " + error.message()};
+  }
+  if (size == 0) {
+    return Attempt{Verdict::Ready, {}};  // SQLite starts an empty file as a new database
+  }
+  std::array<unsigned char, 100> header{};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return Attempt{Verdict::Unusable, std::string("cannot open it: ") + std::strerror(errno)};
+  }
+  in.read(reinterpret_cast<char*>(header.data()), header.size());
+  if (static_cast<size_t>(in.gcount()) < header.size()) {
+    return Attempt{Verdict::Damaged, "too short to be a database"};
+  }
+  static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+    return Attempt{Verdict::Damaged, "not a database"};
+  }
+  const uint32_t applicationId = (uint32_t{header[68]} << 24) | (uint32_t{header[69]} << 16) |
+                                 (uint32_t{header[70]} << 8) | uint32_t{header[71]};
+  // Zero is what a new file of ours shows until its first checkpoint, so only SQLite can tell.
+  if (applicationId != 0 && applicationId != static_cast<uint32_t>(kApplicationId)) {
+    return Attempt{Verdict::Damaged, "a database of another program"};
+  }
+  return Attempt{Verdict::Ready, {}};
+}
+
+// Creates the tables in a file that has none yet, in one transaction.
+Attempt CreateSchema(sqlite3* db) {
+  Attempt attempt = Execute(db, "BEGIN IMMEDIATE;", "starting the store");
+  if (attempt.verdict != Verdict::Ready) {
+    return attempt;
+  }
+  const std::string create = std::string(kCreateSchema) +
+                             "PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
+                             "PRAGMA user_version = " + std::to_string(kLayoutVersion) + ";" +
+                             "COMMIT;";
+  attempt = Execute(db, create.c_str(), "creating the store");
+  if (attempt.verdict != Verdict::Ready && sqlite3_get_autocommit(db) == 0) {
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+  }
+  return attempt;
+}
+
+// Decides whether the open file is an empty one to set up, one of ours, or not ours.
+Attempt CheckOrCreateSchema(sqlite3* db) {
+  int64_t applicationId = 0;
+  int64_t layoutVersion = 0;
+  int64_t objectCount = 0;
+  for (const auto& [sql, out] : {std::pair{"PRAGMA application_id;", &applicationId},
+                                 std::pair{"PRAGMA user_version;", &layoutVersion},
+                                 std::pair{"SELECT count(*) FROM sqlite_schema;", &objectCount}}) {
+    Attempt attempt = QueryInt(db, sql, *out);
+    if (attempt.verdict != Verdict::Ready) {
+      return attempt;
+    }
+  }
+  if (applicationId == 0 && layoutVersion == 0 && objectCount == 0) {
+    Attempt attempt = Execute(db, "PRAGMA journal_mode = WAL;", "switching to write-ahead logging");
+    if (attempt.verdict != Verdict::Ready) {
+      return attempt;
+    }
+    return CreateSchema(db);
+  }
+  if (applicationId != kApplicationId) {
+    return Attempt{Verdict::Damaged, "a database of another program"};
+  }
+  if (layoutVersion != kLayoutVersion) {
+    return Attempt{Verdict::Damaged, "unknown layout version " + std::to_string(layoutVersion)};
+  }
+  Statement check;
+  int code = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, check.Out(), nullptr);
+  if (code != SQLITE_OK) {
+    return Failed(db, code, "checking the file");
+  }
+  code = sqlite3_step(check.Get());
+  if (code != SQLITE_ROW) {
+    return Failed(db, code, "checking the file");
+  }
+  const auto* firstProblem = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+  if (firstProblem == nullptr || std::strcmp(firstProblem, "ok") != 0) {
+    return Attempt{Verdict::Damaged,
+                   std::string("integrity check failed: ") + (firstProblem ? firstProblem : "")};
+  }
+  return Execute(db, "PRAGMA journal_mode = WAL;", "switching to write-ahead logging");
+}
+
+template <typename Map>
+Attempt LoadValues(sqlite3* db, Map& values) {
+  Statement select;
+  int code = sqlite3_prepare_v2(db, kSelectAll, -1, select.Out(), nullptr);
+  if ((code & 0xff) == SQLITE_ERROR) {
+    // Our marks on the file but not our table: treat as not ours.
+    return Attempt{Verdict::Damaged, std::string("no key table: ") + sqlite3_errmsg(db)};
+  }
+  if (code != SQLITE_OK) {
+    return Failed(db, code, "loading the keys");
+  }
+  while ((code = sqlite3_step(select.Get())) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select.Get(), 0));
+    const int nameBytes = sqlite3_column_bytes(select.Get(), 0);
+    const int64_t value = sqlite3_column_int64(select.Get(), 1);
+    if (sqlite3_column_type(select.Get(), 1) != SQLITE_INTEGER || value < INT32_MIN ||
+        value > INT32_MAX) {
+      return Attempt{Verdict::Damaged, "a value that is not a 32-bit integer"};
+    }
+    values.insert_or_assign(std::string(name ? name : "", static_cast<size_t>(nameBytes)),
+                            static_cast<int32_t>(value));
+  }
+  if (code != SQLITE_DONE) {
+    return Failed(db, code, "loading the keys");
+  }
+  return Attempt{Verdict::Ready, {}};
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path result = path;
+  result += std::string(suffix);
+  return result;
+}
+
+// Renames without ever replacing an existing file. Returns 0 or an errno value.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return errno;
+  }
+#endif
+  // Filesystems without the no-replace flag: check first (one user, one game, so no race to lose).
+  if (Exists(to)) {
+    return EEXIST;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+struct SetAsideResult {
+  std::optional<std::filesystem::path> aside;
+  std::string problem;
+};
+
+// Moves the file and its journal companions to the first free "<file>.damaged-<n>". The
+// companions keep their suffix after the new name, so the copy stays openable as it was.
+SetAsideResult SetAside(const std::filesystem::path& file) {
+  static constexpr std::array<std::string_view, 2> kCompanions = {"-wal", "-shm"};
+  for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+    const std::filesystem::path aside = WithSuffix(file, ".damaged-" + std::to_string(n));
+    if (Exists(aside) || Exists(WithSuffix(aside, kCompanions[0])) ||
+        Exists(WithSuffix(aside, kCompanions[1]))) {
+      continue;
+    }
+    if (Exists(file)) {
+      const int error = RenameNoReplace(file, aside);
+      if (error == EEXIST) {
+        continue;
+      }
+      if (error != 0) {
+        return {std::nullopt, "cannot move it aside: " + std::string(std::strerror(error))};
+      }
+    }
+    for (std::string_view companion : kCompanions) {
+      const std::filesystem::path from = WithSuffix(file, companion);
+      if (!Exists(from)) {
+        continue;
+      }
+      // A journal left beside the fresh file would be replayed into it, so this must succeed too.
+      const int error = RenameNoReplace(from, WithSuffix(aside, companion));
+      if (error != 0) {
+        return {std::nullopt, "cannot move " + Quoted(from) +
+                                  " aside: " + std::string(std::strerror(error))};
+      }
+    }
+    return {aside, {}};
+  }
+  return {std::nullopt, "too many damaged copies beside it already"};
+}
+
+// The connection while it is being checked; closed unless handed over to the store.
+struct KeyStoreOpening {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  Attempt attempt;
+
+  KeyStoreOpening() = default;
+  ~KeyStoreOpening() {
+    sqlite3_finalize(upsert);
+    sqlite3_close_v2(db);
+  }
+  KeyStoreOpening(const KeyStoreOpening&) = delete;
+  KeyStoreOpening& operator=(const KeyStoreOpening&) = delete;
+};
+
+template <typename Map>
+void Connect(const std::filesystem::path& file, KeyStoreOpening& opening, Map& values) {
+  Attempt& attempt = opening.attempt;
+  const int code = sqlite3_open_v2(file.c_str(), &opening.db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (code != SQLITE_OK) {
+    attempt = Attempt{Verdict::Unusable, std::string("cannot open it: ") +
+                                             (opening.db ? sqlite3_errmsg(opening.db)
+                                                         : sqlite3_errstr(code))};
+    return;
+  }
+  sqlite3* db = opening.db;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, KeyStore::kBusyTimeoutMs);
+  // Until the file is known to be ours, closing must not merge its journal into it.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  attempt = CheckOrCreateSchema(db);
+  if (attempt.verdict != Verdict::Ready) {
+    return;
+  }
+  // FULL makes every commit in write-ahead mode wait for the disk: what returned is kept.
+  attempt = Execute(db, "PRAGMA synchronous = FULL;", "asking for durable writes");
+  if (attempt.verdict != Verdict::Ready) {
+    return;
+  }
+  attempt = LoadValues(db, values);
+  if (attempt.verdict != Verdict::Ready) {
+    return;
+  }
+  const int prepared = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT,
+                                          &opening.upsert, nullptr);
+  if (prepared != SQLITE_OK) {
+    attempt = Failed(db, prepared, "preparing writes");
+    return;
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<KeyStore> KeyStore::InMemory() { return std::unique_ptr<KeyStore>(new KeyStore()); }
+
+std::unique_ptr<KeyStore> KeyStore::Open(const std::filesystem::path& file, Log& log) {
+  std::unique_ptr<KeyStore> store(new KeyStore());
+  store->log_ = &log;
+  const auto keepInMemory = [&](const std::string& reason) {
+    log.Error("Cannot use saved data " + Quoted(file) + " (" + reason +
+              "); this run keeps its values in memory only");
+    store->values_.clear();
+    return std::move(store);
+  };
+
+  std::error_code error;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) {
+      return keepInMemory("cannot create its folder: " + error.message());
+    }
+  }
+
+  auto opening = std::make_unique<KeyStoreOpening>();
+  opening->attempt = CheckHeader(file);
+  if (opening->attempt.verdict == Verdict::Ready) {
+    Connect(file, *opening, store->values_);
+  }
+  if (opening->attempt.verdict == Verdict::Damaged) {
+    const std::string reason = opening->attempt.reason;
+    opening.reset();  // closes the file before it moves
+    store->values_.clear();
+    SetAsideResult moved = SetAside(file);
+    if (!moved.aside) {
+      return keepInMemory("it is damaged (" + reason + ") and " + moved.problem);
+    }
+    log.Warning("Saved data " + Quoted(file) + " is damaged (" + reason + "); kept it as " +
+                Quoted(*moved.aside) + " and started a fresh store");
+    opening = std::make_unique<KeyStoreOpening>();
+    Connect(file, *opening, store->values_);
+  }
+  if (opening->attempt.verdict != Verdict::Ready) {
+    return keepInMemory(opening->attempt.reason);
+  }
+
+  store->file_ = file;
+  store->db_ = std::exchange(opening->db, nullptr);
+  store->upsert_ = std::exchange(opening->upsert, nullptr);
+  return store;
+}
+
+KeyStore::~KeyStore() {
+  if (db_ != nullptr && !unsaved_.empty() && !SaveUnsaved() && log_ != nullptr) {
+    log_->Error("Closing saved data " + Quoted(file_) + " with " + std::to_string(unsaved_.size()) +
+                " values that could not be saved");
+  }
+  sqlite3_finalize(upsert_);
+  sqlite3_close_v2(db_);
+}
+
+int32_t KeyStore::GetInt(std::string_view key) const {
+  const auto found = values_.find(key);
+  return found == values_.end() ? 0 : found->second;
+}
+
+bool KeyStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void KeyStore::SetInt(std::string_view key, int32_t value) {
+  // Look up first so that overwriting an existing key does not build a string.
+  if (auto found = values_.find(key); found != values_.end()) {
+    found->second = value;
+  } else {
+    values_.emplace(std::string(key), value);
+  }
+  if (db_ == nullptr) {
+    return;
+  }
+  if (unsaved_.empty()) {
+    if (WriteOne(key, value)) {
+      return;
+    }
+    unsaved_.emplace(key);
+    ReportWriteFailure(key);
+    return;
+  }
+  if (unsaved_.find(key) == unsaved_.end()) {
+    unsaved_.emplace(key);
+  }
+  if (!SaveUnsaved()) {
+    ReportWriteFailure(key);
+  }
+}
+
+bool KeyStore::WriteOne(std::string_view key, int32_t value) {
+  // An empty view may carry a null pointer, which SQLite would bind as NULL rather than "".
+  const char* text = key.empty() ? "" : key.data();
+  // Bound without copying: the view outlives the step, and the bindings are cleared right after.
+  sqlite3_bind_text64(upsert_, 1, text, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_int(upsert_, 2, value);
+  const int code = sqlite3_step(upsert_);
+  if (code != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+  }
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+  return code == SQLITE_DONE;
+}
+
+bool KeyStore::SaveUnsaved() {
+  const auto execute = [this](const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      return true;
+    }
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+  };
+  bool saved = execute("BEGIN IMMEDIATE;");
+  for (auto key = unsaved_.begin(); saved && key != unsaved_.end(); ++key) {
+    saved = WriteOne(*key, values_.find(*key)->second);
+  }
+  saved = saved && execute("COMMIT;");
+  if (!saved) {
+    if (sqlite3_get_autocommit(db_) == 0) {
+      sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    return false;
+  }
+  unsaved_.clear();
+  if (failureReported_ && log_ != nullptr) {
+    log_->Info("Saving to " + Quoted(file_) + " works again; all values are saved");
+  }
+  failureReported_ = false;
+  return true;
+}
+
+void KeyStore::ReportWriteFailure(std::string_view key) {
+  if (failureReported_ || log_ == nullptr) {
+    return;
+  }
+  failureReported_ = true;
+  log_->Error("Could not save \"" + std::string(key) + "\" to " + Quoted(file_) + " (" + lastError_ +
+              "); keeping it in memory and trying again on the next save");
+}
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#include "platform/engine/base/log.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sf-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+};
+
+TEST(LogTest, CaptureSeesEveryLineWithItsLevelInOrder) {
+  Log log;
+  auto capture = std::make_shared<CaptureSink>();
+  log.AddSink(capture);
+
+  log.Info("loaded level one");
+  log.Warning("texture missing: crate");
+  log.Error("texture missing: barrel");
+  log.Write(LogLevel::Info, "");
+
+  const std::vector<CaptureSink::Entry> entries = capture->Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].level, LogLevel::Info);
+  EXPECT_EQ(entries[0].line, "loaded level one");
+  EXPECT_EQ(entries[1].level, LogLevel::Warning);
+  EXPECT_EQ(entries[2].level, LogLevel::Error);
+  EXPECT_EQ(entries[3].line, "");
+  EXPECT_EQ(capture->Lines()[1], "texture missing: crate");
+
+  EXPECT_TRUE(capture->Contains("level one"));
+  EXPECT_FALSE(capture->Contains("level two"));
+  EXPECT_EQ(capture->Count("texture missing"), 2u);
+  EXPECT_EQ(capture->Count(LogLevel::Error, "texture missing"), 1u);
+  EXPECT_EQ(capture->Count(LogLevel::Info, "texture missing"), 0u);
+
+  capture->Clear();
+  EXPECT_TRUE(capture->Lines().empty());
+  log.Info("after clear");
+  EXPECT_EQ(capture->Lines(), std::vector<std::string>{"after clear"});
+}
+
+TEST(LogTest, RemovedSinkStopsReceivingWhileOthersContinue) {
+  Log log;
+  auto kept = std::make_shared<CaptureSink>();
+  auto removed = std::make_shared<CaptureSink>();
+  log.AddSink(kept);
+  log.AddSink(removed);
+  log.Info("both");
+
+  log.RemoveSink(removed.get());
+  log.RemoveSink(nullptr);  // not in the log: nothing happens
+  log.Info("only kept");
+
+  EXPECT_EQ(kept->Lines(), (std::vector<std::string>{"both", "only kept"}));
+  EXPECT_EQ(removed->Lines(), std::vector<std::string>{"both"});
+}
+
+TEST(LogTest, LinesFromManyThreadsArriveWholeAndNoneAreLost) {
+  Log log;
+  auto capture = std::make_shared<CaptureSink>();
+  log.AddSink(capture);
+  constexpr int kThreads = 8;
+  constexpr int kLinesEach = 500;
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&log, t] {
+      for (int i = 0; i < kLinesEach; ++i) {
+        log.Info("thread " + std::to_string(t) + " line " + std::to_string(i));
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+
+  const std::vector<std::string> lines = capture->Lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLinesEach));
+  for (int t = 0; t < kThreads; ++t) {
+    // Each thread's own lines keep their order.
+    const std::string prefix = "thread " + std::to_string(t) + " line ";
+    int next = 0;
+    for (const std::string& line : lines) {
+      if (line.rfind(prefix, 0) == 0) {
+        EXPECT_EQ(line, prefix + std::to_string(next));
+        ++next;
+      }
+    }
+    EXPECT_EQ(next, kLinesEach);
+  }
+}
+
+TEST_F(LogFileTest, FileSinkCreatesFoldersAndAppendsAcrossSessions) {
+  const std::filesystem::path file = folder_ / "state" / "logs" / "game.log";
+  {
+    Log log;
+    auto sink = std::make_shared<FileSink>(file);
+    EXPECT_TRUE(sink->IsOpen());
+    log.AddSink(sink);
+    log.Info("first run");
+    log.Warning("first run warning");
+  }
+  {
+    Log log;
+    log.AddSink(std::make_shared<FileSink>(file));
+    log.Error("second run");
+  }
+
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  // Lines carry a local time stamp before the tag; the tag and text end each line.
+  const std::vector<std::string> endings = {"[info] first run", "[warning] first run warning",
+                                            "[error] second run"};
+  for (size_t i = 0; i < endings.size(); ++i) {
+    ASSERT_GE(lines[i].size(), endings[i].size());
+    EXPECT_EQ(lines[i].substr(lines[i].size() - endings[i].size()), endings[i]) << lines[i];
+    EXPECT_EQ(lines[i].substr(0, 2), "20") << "time stamp expected: " << lines[i];
+  }
+}
+
+TEST_F(LogFileTest, FileSinkLinesFromManyThreadsStayWhole) {
+  const std::filesystem::path file = folder_ / "threads.log";
+  {
+    Log log;
+    log.AddSink(std::make_shared<FileSink>(file));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&log] {
+        for (int i = 0; i < 250; ++i) {
+          log.Info("0123456789abcdefghijklmnopqrstuvwxyz");
+        }
+      });
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+  }
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1000u);
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(line.ends_with("[info] 0123456789abcdefghijklmnopqrstuvwxyz")) << line;
+  }
+}
+
+TEST_F(LogFileTest, FileSinkThatCannotOpenDropsLinesWithoutFailing) {
+  // A regular file where the folder should be: neither the folder nor the log can be made.
+  const std::filesystem::path blocker = folder_ / "blocker";
+  std::ofstream(blocker) << "x";
+  FileSink sink(blocker / "game.log");
+  EXPECT_FALSE(sink.IsOpen());
+  sink.Write(LogLevel::Error, "goes nowhere");
+  EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
+}
+
+}  // namespace
+}  // namespace engine
