@@ -118,10 +118,14 @@ TEST_F(SceneTest, TwoNamesMayOpenOneSceneFile) {
 TEST_F(SceneTest, BackgroundLoadReportsGrowingProgressAndTheOldSceneRunsUntilTheSwitch) {
   Start("First");
   RunFrames(1);
-  auto* ticker = runtime().Find("Menu")->GetComponent<Ticker>();
+  Ref<Ticker> ticker = runtime().Find("Menu")->GetComponent<Ticker>();
+  int ticksSeen = 0;
   auto load = runtime().LoadSceneAsync("Second");
   const uint64_t before = runtime().clock().frameCount();
-  ASSERT_TRUE(RunUntilReal([&] { return load->done() || load->failed(); })) << "the load never ended";
+  ASSERT_TRUE(RunUntilReal([&] {
+    if (ticker) ticksSeen = ticker->ticks;
+    return load->done() || load->failed();
+  })) << "the load never ended";
   ASSERT_TRUE(load->done()) << load->error();
   const uint64_t framesWhileLoading = runtime().clock().frameCount() - before;
   EXPECT_EQ(runtime().activeSceneName(), "Second");
@@ -131,7 +135,8 @@ TEST_F(SceneTest, BackgroundLoadReportsGrowingProgressAndTheOldSceneRunsUntilThe
   EXPECT_TRUE(std::is_sorted(history.begin(), history.end()));
   EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](float p) { return p > 0 && p < 1; }));
   EXPECT_GE(framesWhileLoading, 1u);
-  EXPECT_GE(ticker->ticks, 1);  // the old scene ran while the worker built
+  EXPECT_GE(ticksSeen, 1);  // the old scene ran while the worker built
+  EXPECT_FALSE(ticker);     // and went at the switch
 }
 
 TEST_F(SceneTest, FailedBackgroundLoadKeepsTheCurrentScene) {
