@@ -59,6 +59,7 @@ void RuntimeTest::Restart() {
   runtime_ = std::make_unique<engine::Runtime>(config_);
   capture_ = std::make_shared<engine::CaptureSink>();
   runtime_->log().AddSink(capture_);
+  PrepareRuntime(*runtime_);
 }
 
 void RuntimeTest::RunFrames(int frames, float frameTime) {

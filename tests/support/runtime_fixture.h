@@ -44,7 +44,9 @@ class RuntimeTest : public ::testing::Test {
   void WriteScene(std::string_view name, std::string_view json);
   void WriteContent(std::string_view relativePath, std::string_view text);
   // Makes a new runtime on the same folders (as after quitting and starting again).
-  virtual void Restart();
+  void Restart();
+  // Called on every new runtime before it runs a frame: add services here.
+  virtual void PrepareRuntime(engine::Runtime&) {}
 
   engine::Runtime& runtime() { return *runtime_; }
   engine::CaptureSink& logs() { return *capture_; }

@@ -1,0 +1,45 @@
+#include "game/sound_manager.h"
+
+namespace game {
+
+SoundManager* SoundManager::instance = nullptr;
+
+void SoundManager::OnCreated() {
+  if (instance == nullptr) {
+    instance = this;
+    runtime().DontDestroyOnLoad(object());
+  } else {
+    // A copy placed in a later scene: the first one keeps the music and the click.
+    runtime().Destroy(object());
+  }
+}
+
+void SoundManager::OnDestroyed() {
+  if (instance == this) instance = nullptr;
+}
+
+void SoundManager::OnButtonPressedSound() {
+  if (auto* source = GetComponent<engine::AudioSource>()) source->PlayOneShot(ButtonClickedSound, 1.0f);
+}
+
+void SoundManager::StopBgMusic() {
+  if (BgSound) BgSound->volume = 0;
+}
+
+void SoundManager::PlayBgSound() {
+  if (BgSound) BgSound->volume = 1;
+}
+
+void SoundManager::Describe(engine::Describer<SoundManager>& d) {
+  d.Field("BgSound", &SoundManager::BgSound);
+  d.Field("ButtonClickedSound", &SoundManager::ButtonClickedSound);
+  d.Operation("OnButtonPressedSound", &SoundManager::OnButtonPressedSound);
+  d.Operation("StopBgMusic", &SoundManager::StopBgMusic);
+  d.Operation("PlayBgSound", &SoundManager::PlayBgSound);
+}
+
+void PlayClick() {
+  if (SoundManager::instance) SoundManager::instance->OnButtonPressedSound();
+}
+
+}  // namespace game

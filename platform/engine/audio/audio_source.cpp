@@ -1,0 +1,146 @@
+#include "platform/engine/audio/audio_source.h"
+
+#include <algorithm>
+
+namespace engine {
+
+bool FieldCodec<AudioClipRef>::Decode(const nlohmann::json& j, AudioClipRef& out, FieldContext& c) {
+  if (j.is_null()) {
+    out = {};
+    return true;
+  }
+  if (!j.is_string()) return c.Fail("expected a clip path under the content folder");
+  std::string path = j.get<std::string>();
+  // Clips come from the content folder only: no absolute paths, no way out of it.
+  std::filesystem::path p(path);
+  if (p.is_absolute()) return c.Fail("a clip path must be relative to the content folder");
+  for (const auto& part : p) {
+    if (part == "..") return c.Fail("a clip path may not leave the content folder");
+  }
+  out.path = std::move(path);
+  return true;
+}
+
+AudioService::AudioService(Runtime& runtime, std::unique_ptr<AudioSystem> system)
+    : runtime_(runtime), system_(std::move(system)) {}
+
+std::shared_ptr<const AudioClip> AudioService::Clip(const AudioClipRef& clip) {
+  if (clip.empty()) return nullptr;
+  if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
+  std::string error;
+  auto loaded = LoadWav(runtime_.contentDir() / clip.path, &error);
+  if (!loaded) runtime_.log().Warning("audio clip '" + clip.path + "' not loaded: " + error);
+  clips_[clip.path] = loaded;
+  return loaded;
+}
+
+void AudioService::AfterFrame(Runtime& runtime) {
+  if (SceneObject* camera = runtime.MainCameraObject()) {
+    const Transform& t = camera->transform();
+    system_->SetListener(t.position(), t.forward(), t.up());
+  }
+  for (AudioSource* source : sources_) source->Sync();
+  system_->Update(runtime.clock().unscaledDeltaTime());
+}
+
+AudioSource::~AudioSource() {
+  if (!service_) return;
+  service_->system().DestroySource(id_);
+  auto& list = service_->sources_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+AudioSourceSettings AudioSource::CurrentSettings() const {
+  AudioSourceSettings s;
+  s.volume = volume;
+  s.pitch = pitch;
+  s.loop = loop;
+  s.spatialBlend = spatialBlend;
+  s.dopplerLevel = dopplerLevel;
+  s.minDistance = minDistance;
+  s.maxDistance = maxDistance;
+  s.bypassEffects = bypassEffects;
+  s.bypassListenerEffects = bypassListenerEffects;
+  s.bypassReverbZones = bypassReverbZones;
+  s.position = transform().position();
+  return s;
+}
+
+void AudioSource::OnCreated() {
+  service_ = runtime().service<AudioService>();
+  if (!service_) return;  // a runtime without sound: every call below is a no-op
+  id_ = service_->system().CreateSource();
+  service_->sources_.push_back(this);
+  pushed_ = CurrentSettings();
+  service_->system().SetSettings(id_, pushed_);
+}
+
+void AudioSource::Sync() {
+  if (!service_) return;
+  AudioSourceSettings now = CurrentSettings();
+  if (!(now == pushed_)) {
+    pushed_ = now;
+    service_->system().SetSettings(id_, now);
+  }
+  if (loadedClip_ != clip.path) {
+    loadedClip_ = clip.path;
+    service_->system().SetClip(id_, service_->Clip(clip));
+  }
+}
+
+void AudioSource::OnEnabled() {
+  if (playOnAwake && !playedOnAwake_) {
+    playedOnAwake_ = true;
+    Play();
+  }
+}
+
+void AudioSource::OnDisabled() {
+  if (service_) service_->system().Stop(id_);
+}
+
+void AudioSource::Play() {
+  if (!service_) return;
+  Sync();
+  service_->system().Play(id_);
+}
+
+void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {
+  if (!service_) return;
+  PlayOneShot(service_->Clip(oneShot), volumeScale);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
+  if (!service_ || !oneShot) return;
+  Sync();
+  service_->system().PlayOneShot(id_, std::move(oneShot), volumeScale);
+}
+
+void AudioSource::Stop() {
+  if (service_) service_->system().Stop(id_);
+}
+
+bool AudioSource::isPlaying() const { return service_ && service_->system().IsPlaying(id_); }
+
+double AudioSource::time() const { return service_ ? service_->system().PlaybackTime(id_) : 0.0; }
+
+void AudioSource::Describe(Describer<AudioSource>& d) {
+  d.Field("clip", &AudioSource::clip);
+  d.Field("volume", &AudioSource::volume);
+  d.Field("pitch", &AudioSource::pitch);
+  d.Field("loop", &AudioSource::loop);
+  d.Field("playOnAwake", &AudioSource::playOnAwake);
+  d.Field("spatialBlend", &AudioSource::spatialBlend);
+  d.Field("dopplerLevel", &AudioSource::dopplerLevel);
+  d.Field("minDistance", &AudioSource::minDistance);
+  d.Field("maxDistance", &AudioSource::maxDistance);
+  d.Field("bypassEffects", &AudioSource::bypassEffects);
+  d.Field("bypassListenerEffects", &AudioSource::bypassListenerEffects);
+  d.Field("bypassReverbZones", &AudioSource::bypassReverbZones);
+  d.Operation("Play", &AudioSource::Play);
+  d.Operation("Stop", &AudioSource::Stop);
+}
+
+void RegisterAudioComponents() { TypeRegistry::Instance().Register<AudioSource>("AudioSource"); }
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// The scene's audio source component and the engine service behind it: clips loaded from the
+// content folder, a listener that follows the main camera, and the backend's per-frame update.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/audio/audio_system.h"
+#include "platform/engine/core/field_codec.h"
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/core/runtime.h"
+
+namespace engine {
+
+// A clip named in a scene file by its path under the content folder ("sounds/click.wav").
+struct AudioClipRef {
+  std::string path;
+  bool empty() const { return path.empty(); }
+};
+
+template <>
+struct FieldCodec<AudioClipRef> {
+  static bool Decode(const nlohmann::json& j, AudioClipRef& out, FieldContext& c);
+  static nlohmann::json Encode(const AudioClipRef& v) { return v.path; }
+  static void Copy(const AudioClipRef& from, AudioClipRef& to, const RefRemap&) { to = from; }
+};
+
+class AudioSource;
+
+class AudioService final : public EngineService {
+ public:
+  AudioService(Runtime& runtime, std::unique_ptr<AudioSystem> system);
+  const char* name() const override { return "audio"; }
+  void AfterFrame(Runtime& runtime) override;
+
+  AudioSystem& system() { return *system_; }
+  // Loaded once and shared; null (one log line per path) when the file is missing or bad.
+  std::shared_ptr<const AudioClip> Clip(const AudioClipRef& clip);
+
+ private:
+  friend class AudioSource;
+  Runtime& runtime_;
+  std::unique_ptr<AudioSystem> system_;
+  std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
+  std::vector<AudioSource*> sources_;
+};
+
+class AudioSource : public Component {
+ public:
+  // Scene settings.
+  AudioClipRef clip;
+  float volume = 1;
+  float pitch = 1;
+  bool loop = false;
+  bool playOnAwake = true;  // plays when the object first comes alive
+  float spatialBlend = 0;   // 0 heard at full level everywhere, 1 fully 3D
+  float dopplerLevel = 1;
+  float minDistance = 1;
+  float maxDistance = 500;
+  bool bypassEffects = false;
+  bool bypassListenerEffects = false;
+  bool bypassReverbZones = false;
+
+  ~AudioSource() override;
+
+  void Play();
+  // Plays `oneShot` once on top of what this source plays; several may overlap.
+  void PlayOneShot(const AudioClipRef& oneShot, float volumeScale = 1);
+  void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1);
+  void Stop();
+  bool isPlaying() const;
+  // Seconds into the main clip.
+  double time() const;
+  // Pushes changed settings and the position to the backend (the service does it every frame).
+  void Sync();
+
+  static void Describe(Describer<AudioSource>& d);
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  AudioSourceSettings CurrentSettings() const;
+  AudioService* service_ = nullptr;
+  AudioSourceId id_{};
+  AudioSourceSettings pushed_{};
+  std::string loadedClip_;
+  bool playedOnAwake_ = false;
+};
+
+void RegisterAudioComponents();
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// The user-interface widgets of a scene. A panel is just an object whose activation shows it.
+// Widgets are plain components: the renderer draws them, and tests, the bot and the input layer
+// drive them through the same calls (Press, Drag) a player's touch ends in.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/core/field_codec.h"
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/math/math.h"
+
+namespace engine {
+
+// Where a widget sits on the screen: anchors are fractions of the parent's rectangle, the size
+// and offset are in reference pixels of a 1280 x 720 canvas scaled to the window.
+class UiRect : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{0, 0};  // offset of the pivot from the anchor point, y up
+  Vec2 size{160, 40};           // added to the anchors' span
+
+  struct Rect {
+    Vec2 min{0, 0};  // top-left in screen pixels, y down
+    Vec2 max{0, 0};
+    bool Contains(const Vec2& point) const {
+      return point.x >= min.x && point.x <= max.x && point.y >= min.y && point.y <= max.y;
+    }
+  };
+  // The rectangle on a screen of `screen` pixels, through the parents' rectangles.
+  Rect ScreenRect(const Vec2& screen) const;
+
+  static void Describe(Describer<UiRect>& d);
+};
+
+class Label : public Component {
+ public:
+  std::string text;
+  Color color{1, 1, 1, 1};
+  float fontSize = 24;
+  static void Describe(Describer<Label>& d);
+};
+
+class Image : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  // 0..1: how much of the image shows, filled from the left (bars) or round (radial).
+  float fillAmount = 1;
+  bool radial = false;
+  static void Describe(Describer<Image>& d);
+};
+
+// A button calls every bound operation, in order, when pressed while interactable.
+class Button : public Component {
+ public:
+  bool interactable = true;
+  std::vector<OperationBinding> onClick;
+  // False (and nothing called) when the button is not interactable or not active and enabled.
+  bool Press();
+  static void Describe(Describer<Button>& d);
+};
+
+// A surface that reports drags to its bound operations. The drag's delta is in pixels and is
+// also what the "Mouse X" axis of the touch layer reads for that frame.
+class DragSurface : public Component {
+ public:
+  std::vector<OperationBinding> onDrag;
+  Vec2 lastDelta{0, 0};
+  bool Drag(const Vec2& delta);
+  static void Describe(Describer<DragSurface>& d);
+};
+
+void RegisterUiComponents();
+
+// Drives the UI by object path, as a player's touch would. Each returns false when there is no
+// active widget of that kind at the path.
+namespace ui {
+bool Press(Runtime& runtime, std::string_view path);
+bool Drag(Runtime& runtime, std::string_view path, const Vec2& delta);
+// The text of the label at the path, or empty when there is none.
+std::string Text(Runtime& runtime, std::string_view path);
+// The topmost active, interactable button whose rectangle holds the point (screen pixels).
+Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen);
+}  // namespace ui
+
+}  // namespace engine
