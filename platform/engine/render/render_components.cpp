@@ -10,7 +10,7 @@ void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
 }
 
 void Light::Describe(Describer<Light>& d) {
-  d.Field("type", &Light::type);
+  d.Field("lightType", &Light::type);  // "type" names the component kind in scene files
   d.Field("color", &Light::color);
   d.Field("intensity", &Light::intensity);
   d.Field("range", &Light::range);

@@ -1,0 +1,79 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+const char* Usage() {
+  return "usage: squadfire [options]\n"
+         "  --headless         run without a window, at a fixed frame time\n"
+         "  --frames N         frames to run headless (default 600)\n"
+         "  --frame-time S     seconds per headless frame (default 1/60)\n"
+         "  --scene NAME       start in this scene instead of the build's first scene\n"
+         "  --content DIR      read scenes and sounds from DIR\n"
+         "  --data-dir DIR     keep the saved progress and the log in DIR\n"
+         "  --seed S           seed of the random generator, for exact replays\n"
+         "  --help             show this text\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--frames") {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, options.frames) || options.frames < 0) {
+        error = "--frames needs a whole number of frames, not '" + text + "'";
+        return false;
+      }
+    } else if (arg == "--frame-time") {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, options.frameTime) || !(options.frameTime > 0) || options.frameTime > 1) {
+        error = "--frame-time needs seconds between 0 and 1, not '" + text + "'";
+        return false;
+      }
+    } else if (arg == "--scene") {
+      if (!value(text)) return false;
+      options.scene = text;
+    } else if (arg == "--content") {
+      if (!value(text)) return false;
+      options.contentDir = text;
+    } else if (arg == "--data-dir") {
+      if (!value(text)) return false;
+      options.dataDir = text;
+    } else if (arg == "--seed") {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, options.seed)) {
+        error = "--seed needs a whole number, not '" + text + "'";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + arg + "' (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

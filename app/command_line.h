@@ -1,0 +1,28 @@
+#pragma once
+// The squadfire command line.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  int frames = 600;
+  float frameTime = 1.0f / 60.0f;
+  std::optional<std::string> scene;
+  std::optional<std::filesystem::path> contentDir;
+  std::optional<std::filesystem::path> dataDir;
+  uint64_t seed = 0;
+};
+
+// Fills `options`; on a bad argument returns false with one line in `error`.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+
+const char* Usage();
+
+}  // namespace app

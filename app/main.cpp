@@ -1,0 +1,58 @@
+// squadfire: the game. For now it always runs headless (the window comes with the renderer):
+// it starts the build's first scene, or --scene, runs --frames frames at a fixed frame time and
+// prints what it did, the last line being "scene=<active scene> frames=<N> time=<game time>".
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "game/game_setup.h"
+#include "platform/engine/boot/engine_setup.h"
+#include "platform/engine/core/runtime.h"
+
+namespace {
+
+std::filesystem::path DefaultContentDir() {
+  if (const char* dir = std::getenv("SF_CONTENT_DIR")) return dir;
+  return SF_DEFAULT_CONTENT_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options options;
+  std::string error;
+  if (!app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << "squadfire: " << error << "\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << app::Usage();
+    return 0;
+  }
+  if (!options.headless) std::cerr << "squadfire: the window build is not here yet; running headless\n";
+
+  game::RegisterGameComponents();
+  engine::RuntimeConfig config;
+  config.contentDir = options.contentDir.value_or(DefaultContentDir());
+  config.dataDir = options.dataDir;
+  config.seed = options.seed;
+  engine::Runtime runtime(config);
+  if (!runtime.ok()) {
+    std::cerr << "squadfire: " << runtime.error() << "\n";
+    return 2;
+  }
+  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Auto});
+
+  const std::string scene = options.scene.value_or(runtime.build().firstScene);
+  // A bad or unknown scene is reported by the runtime's log in one line.
+  if (!runtime.StartScene(scene).empty()) return 2;
+  int frames = 0;
+  while (frames < options.frames && !runtime.app().quitRequested()) {
+    runtime.Frame(options.frameTime);
+    ++frames;
+  }
+  std::printf("scene=%s frames=%d time=%.3f\n", runtime.activeSceneName().c_str(), frames, runtime.clock().time());
+  return 0;
+}
