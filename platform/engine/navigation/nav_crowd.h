@@ -1,0 +1,168 @@
+#pragma once
+// Agents walking on a navigation mesh, steered by a Detour crowd, with the answers NPC code
+// relies on: a destination is checked for a path before SetDestination returns, stopping keeps
+// the path, and re-enabling or warping re-places the agent.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <DetourCrowd.h>
+
+#include "platform/engine/math/math.h"
+#include "platform/engine/navigation/nav_mesh.h"
+
+namespace engine {
+
+// Generational handle: stays invalid after its agent is removed even when the slot is reused.
+struct NavAgentId {
+  static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+  std::uint32_t slot = kNoSlot;
+  std::uint32_t generation = 0;
+  bool IsValid() const { return slot != kNoSlot; }  // a real handle, alive or not
+  bool operator==(const NavAgentId&) const = default;
+};
+
+struct NavAgentParams {
+  float radius = 0.5f;            // m, for avoiding other agents; at most the crowd's max radius
+  float height = 2.0f;            // m
+  float speed = 3.5f;             // m/s, top walking speed
+  float acceleration = 8.0f;      // m/s², how fast speed and heading change (no turn-rate limit)
+  float stoppingDistance = 0.1f;  // m, arrival radius around the end of the path (at least 0.01)
+};
+
+struct NavCrowdSettings {
+  int maxAgents = 128;           // agents alive at once, placed or not
+  float maxAgentRadius = 1.0f;   // m, the largest radius any agent may take
+  // An agent is placed on the mesh when a walkable polygon reaches into this box around it.
+  Vec3 placementHalfExtents{1.0f, 2.0f, 1.0f};
+  // A destination is snapped to the mesh within this box around it.
+  Vec3 destinationHalfExtents{2.0f, 4.0f, 2.0f};
+};
+
+// Not thread-safe: use it on the thread that owns the mesh. The mesh must outlive the crowd; a
+// rebaked mesh needs a new crowd (Detour keeps polygon ids of the old one).
+//
+// Semantics, per agent:
+// - Not on the mesh: added, re-enabled or warped where no polygon is within reach, the agent is
+//   inert. It keeps its position, takes no destination and does not move.
+// - SetDestination snaps the point to the mesh and searches a path at once. When one exists,
+//   HasPath is true from that moment (and stays true across new destinations that have one); the
+//   crowd starts following it from the next Update. With no path it returns false, drops any
+//   previous path and stands. A destination that can only be approached (an island not connected
+//   to the agent) gives a partial path: SetDestination returns true, IsPathPartial is true, and
+//   the agent walks to the reachable point closest to it and arrives there.
+// - Arrival: when the end of the path is within the stopping distance (measured on the ground
+//   plane) the agent halts there; Arrived turns true and HasPath stays true until ResetPath or a
+//   new destination.
+// - Stopped halts at once (velocity zeroed) and keeps the path; clearing it resumes the same
+//   path at the last speed set, which may have changed meanwhile.
+// - Disabling takes the agent out of the crowd and drops its path; enabling (also when already
+//   enabled) re-adds it at its current position. Warp re-adds it at a new position and asks for
+//   the same destination again.
+// Queries on a stale or invalid id return false / zero and setters ignore it.
+class NavCrowd {
+ public:
+  explicit NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings = {});
+  ~NavCrowd();
+  NavCrowd(const NavCrowd&) = delete;
+  NavCrowd& operator=(const NavCrowd&) = delete;
+
+  // Invalid id when maxAgents agents are alive already.
+  NavAgentId AddAgent(const Vec3& position, const NavAgentParams& params = {});
+  void RemoveAgent(NavAgentId id);
+  bool Contains(NavAgentId id) const;
+  int AgentCount() const { return aliveCount_; }
+
+  void SetEnabled(NavAgentId id, bool enabled);
+  bool IsEnabled(NavAgentId id) const;
+  // Re-adds the agent at `position`, then requests its destination again. Returns whether the
+  // agent is on the mesh there.
+  bool Warp(NavAgentId id, const Vec3& position);
+
+  bool SetDestination(NavAgentId id, const Vec3& point);
+  // Drops the path; the agent slows to a stop at its acceleration.
+  void ResetPath(NavAgentId id);
+  void SetStopped(NavAgentId id, bool stopped);
+  bool IsStopped(NavAgentId id) const;
+
+  void SetSpeed(NavAgentId id, float metresPerSecond);
+  float Speed(NavAgentId id) const;  // the speed set, also while stopped
+  void SetAcceleration(NavAgentId id, float metresPerSecondSquared);
+  float Acceleration(NavAgentId id) const;
+  void SetRadius(NavAgentId id, float metres);  // clamped to [0, maxAgentRadius]
+  float Radius(NavAgentId id) const;
+  void SetStoppingDistance(NavAgentId id, float metres);
+  float StoppingDistance(NavAgentId id) const;
+
+  // Feet position: on the mesh while placed (up to a cell height above the modelled floor),
+  // else the last position given.
+  Vec3 Position(NavAgentId id) const;
+  Vec3 Velocity(NavAgentId id) const;  // m/s; zero when not on the mesh
+  // Where the path ends: the destination snapped to the mesh, or the closest reachable point for
+  // a partial path. Zero without a path.
+  Vec3 Destination(NavAgentId id) const;
+  // Length of the path still to walk, in metres; 0 without a path.
+  float RemainingDistance(NavAgentId id) const;
+  bool HasPath(NavAgentId id) const;
+  bool IsPathPartial(NavAgentId id) const;
+  bool IsOnMesh(NavAgentId id) const;
+  // Paths are searched inside SetDestination, so a path is never pending when callers look.
+  bool PathPending(NavAgentId id) const;
+  bool Arrived(NavAgentId id) const;
+
+  // Moves every agent by dt seconds. dt <= 0 (a paused game) does nothing at all.
+  void Update(float dt);
+
+  // The Detour crowd, for debug drawing and measurements.
+  const dtCrowd& Detour() const { return *crowd_; }
+
+ private:
+  struct CrowdFree {
+    void operator()(dtCrowd* crowd) const;
+  };
+
+  struct Agent {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    bool enabled = true;
+    int crowdIndex = -1;  // -1 while not in the crowd
+    NavAgentParams params;
+    bool stopped = false;
+    Vec3 position{};  // the last position given; read while not in the crowd
+    bool hasPath = false;
+    bool partial = false;
+    bool arrived = false;
+    Vec3 requested{};  // the point asked for, re-requested by Warp and enabling
+    NavPoint target;   // where the crowd was sent
+    float plannedDistance = 0;  // path length found by SetDestination, until the crowd has it
+  };
+
+  Agent* Find(NavAgentId id);
+  const Agent* Find(NavAgentId id) const;
+  const dtCrowdAgent* CrowdAgent(const Agent& agent) const;
+  bool InCrowd(const Agent& agent) const;
+  Vec3 CurrentPosition(const Agent& agent) const;
+  dtCrowdAgentParams DetourParams(const Agent& agent) const;
+  void UpdateDetourParams(const Agent& agent);
+
+  bool Place(Agent& agent, const Vec3& position);
+  void TakeOut(Agent& agent);
+  void Replace(Agent& agent, const Vec3& position);
+  void DropPath(Agent& agent);
+  bool RequestPath(Agent& agent, const Vec3& point);
+  void FollowPath(Agent& agent);
+  float PathLength(const float* start, const float* end, const dtPolyRef* path, int count) const;
+
+  NavMesh& mesh_;
+  NavCrowdSettings settings_;
+  std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+  std::vector<Agent> agents_;
+  std::vector<std::uint32_t> freeSlots_;
+  int aliveCount_ = 0;
+  // Scratch for path searches, sized once so per-call work does not allocate.
+  mutable std::vector<dtPolyRef> pathScratch_;
+  mutable std::vector<float> cornerScratch_;
+};
+
+}  // namespace engine
