@@ -10,7 +10,8 @@ namespace engine {
 enum class AudioRolloff { Linear };
 
 struct AudioSourceSettings {
-  // Loudness factor, 0 (silent, yet still playing and advancing) to 1. Clamped to [0, kMaxGain].
+  // Loudness factor: 0 is silent yet still playing and advancing, 1 the clip as recorded; values
+  // above 1 boost, up to kMaxGain.
   float volume = 1.0f;
   // Playback speed factor; also shifts the tone. Clamped to [kMinPitch, kMaxPitch].
   float pitch = 1.0f;
@@ -20,6 +21,7 @@ struct AudioSourceSettings {
   // 1: fully positional (panned and attenuated from `position`); in between: partly both.
   float spatialBlend = 0.0f;
   // Scales the pitch shift caused by the source moving relative to the listener; 0 turns it off.
+  // Limited to [0, 5].
   float dopplerLevel = 1.0f;
   // Distances in metres for the roll-off; kept minDistance < maxDistance when applied.
   float minDistance = 1.0f;
