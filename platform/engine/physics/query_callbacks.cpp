@@ -1,0 +1,160 @@
+#include "platform/engine/physics/query_callbacks.h"
+
+#include <algorithm>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+namespace engine::physics_detail {
+namespace {
+
+// A unit normal in world space that faces back along `direction`.
+Vec3 WorldNormalFacing(const btVector3& normal, bool normalInWorldSpace,
+                       const btCollisionObject& object, const Vec3& direction) {
+  const btVector3 world = normalInWorldSpace ? normal : object.getWorldTransform().getBasis() * normal;
+  Vec3 unit = Normalized(ToVec3(world));
+  if (glm::dot(unit, direction) > 0.0f) unit = -unit;
+  return unit;
+}
+
+QueryHit MakeRayHit(const Collider& collider, const RaySegment& ray, float fraction,
+                    const Vec3& normal) {
+  QueryHit hit;
+  hit.distance = fraction * ray.length;
+  hit.point = ToVec3(ray.from) + ray.direction * hit.distance;
+  hit.normal = normal;
+  hit.collider = collider.handle;
+  hit.owner = collider.desc.owner;
+  hit.userId = collider.desc.userId;
+  return hit;
+}
+
+const btCollisionObject* OtherThan(const btCollisionObject* probe, const btCollisionObjectWrapper* a,
+                                   const btCollisionObjectWrapper* b) {
+  return a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+}
+
+}  // namespace
+
+bool QueryFilter::Accepts(const btCollisionObject* object) const {
+  const Collider* collider = ColliderOf(object);
+  if (collider == nullptr) return false;  // a probe of our own
+  if ((layerMask & LayerBit(collider->desc.layer)) == 0) return false;
+  if (collider->desc.isTrigger ? !(hitTriggers || onlyTriggers) : onlyTriggers) return false;
+  if (self != nullptr && (collider == self || self->Ignores(collider->handle))) return false;
+  return std::find(excluded.begin(), excluded.end(), object) == excluded.end();
+}
+
+AllHitsCollector::AllHitsCollector(const QueryFilter& filter, const RaySegment& ray,
+                                   std::vector<QueryHit>& hits, uint32_t stamp)
+    : filter_(filter), ray_(ray), hits_(hits), stamp_(stamp) {
+  // GJK ray casting is exact on convex faces; the default sub-simplex caster is off by ~1%.
+  m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+}
+
+btScalar AllHitsCollector::addSingleResult(btCollisionWorld::LocalRayResult& result,
+                                           bool normalInWorldSpace) {
+  Collider& collider = *ColliderOf(result.m_collisionObject);
+  m_collisionObject = result.m_collisionObject;
+  const Vec3 normal = WorldNormalFacing(result.m_hitNormalLocal, normalInWorldSpace,
+                                        *result.m_collisionObject, ray_.direction);
+  const QueryHit hit = MakeRayHit(collider, ray_, result.m_hitFraction, normal);
+  if (collider.queryStamp != stamp_) {
+    collider.queryStamp = stamp_;
+    collider.hitSlot = uint32_t(hits_.size());
+    hits_.push_back(hit);
+  } else if (hit.distance < hits_[collider.hitSlot].distance) {
+    hits_[collider.hitSlot] = hit;
+  }
+  // Keep the whole ray length open: farther colliders still count.
+  return m_closestHitFraction;
+}
+
+NearestRayHit::NearestRayHit(const QueryFilter& filter, const RaySegment& ray)
+    : filter_(filter), ray_(ray) {
+  m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+}
+
+btScalar NearestRayHit::addSingleResult(btCollisionWorld::LocalRayResult& result,
+                                        bool normalInWorldSpace) {
+  if (found && result.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+  m_closestHitFraction = result.m_hitFraction;
+  m_collisionObject = result.m_collisionObject;
+  found = true;
+  const Vec3 normal = WorldNormalFacing(result.m_hitNormalLocal, normalInWorldSpace,
+                                        *result.m_collisionObject, ray_.direction);
+  hit = MakeRayHit(*ColliderOf(result.m_collisionObject), ray_, result.m_hitFraction, normal);
+  return m_closestHitFraction;
+}
+
+NearestSweepHit::NearestSweepHit(const QueryFilter& filter, const RaySegment& path)
+    : filter_(filter), path_(path) {}
+
+btScalar NearestSweepHit::addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                                          bool normalInWorldSpace) {
+  const btCollisionObject& object = *result.m_hitCollisionObject;
+  const btVector3 raw = normalInWorldSpace ? result.m_hitNormalLocal
+                                           : object.getWorldTransform().getBasis() * result.m_hitNormalLocal;
+  const Vec3 unit = Normalized(ToVec3(raw));
+  // Not opposing the motion: touching while sliding along or leaving the surface.
+  constexpr float kGlancing = 1e-4f;
+  if (glm::dot(unit, path_.direction) > -kGlancing) return m_closestHitFraction;
+
+  found = true;
+  fraction = result.m_hitFraction;
+  normal = unit;
+  collider = ColliderOf(&object);
+  m_closestHitFraction = result.m_hitFraction;
+  return m_closestHitFraction;
+}
+
+SolidOverlapCollector::SolidOverlapCollector(const QueryFilter& filter, float depth,
+                                             std::vector<const btCollisionObject*>& overlapped)
+    : filter_(filter), depth_(depth), overlapped_(overlapped) {}
+
+bool SolidOverlapCollector::needsCollision(btBroadphaseProxy* proxy) const {
+  if (!filter_.Accepts(proxy)) return false;
+  return ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))->IsSolid();
+}
+
+btScalar SolidOverlapCollector::addSingleResult(btManifoldPoint& point,
+                                                const btCollisionObjectWrapper* a, int, int,
+                                                const btCollisionObjectWrapper* b, int, int) {
+  if (point.getDistance() >= -depth_) return 0;
+  // The probe has no Collider behind it, the other side does.
+  const btCollisionObject* other =
+      ColliderOf(a->getCollisionObject()) != nullptr ? a->getCollisionObject() : b->getCollisionObject();
+  if (std::find(overlapped_.begin(), overlapped_.end(), other) == overlapped_.end()) {
+    overlapped_.push_back(other);
+  }
+  return 0;
+}
+
+DeepestContact::DeepestContact(const QueryFilter& filter, const btCollisionObject& probe)
+    : filter_(filter), probe_(probe) {}
+
+btScalar DeepestContact::addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a,
+                                         int, int, const btCollisionObjectWrapper*, int, int) {
+  const float penetration = -point.getDistance();
+  if (penetration <= depth) return 0;
+  // The normal points from b towards a; the probe is pushed away from the other object.
+  const btVector3 normal = point.m_normalWorldOnB;
+  if (normal.length2() < 1e-12f) return 0;
+  depth = penetration;
+  push = (a->getCollisionObject() == &probe_ ? normal : -normal).normalized();
+  return 0;
+}
+
+TriggerOverlapCollector::TriggerOverlapCollector(const QueryFilter& filter,
+                                                 std::vector<ColliderHandle>& triggers)
+    : filter_(filter), triggers_(triggers) {}
+
+btScalar TriggerOverlapCollector::addSingleResult(btManifoldPoint& point,
+                                                  const btCollisionObjectWrapper* a, int, int,
+                                                  const btCollisionObjectWrapper* b, int, int) {
+  if (point.getDistance() >= 0) return 0;
+  const btCollisionObject* trigger = OtherThan(&filter_.self->object, a, b);
+  triggers_.push_back(ColliderOf(trigger)->handle);
+  return 0;
+}
+
+}  // namespace engine::physics_detail
