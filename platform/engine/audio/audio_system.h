@@ -36,6 +36,8 @@ class AudioSystem {
   virtual bool IsValid(AudioSourceId id) const = 0;
 
   // Replaces every setting at once; sounding voices follow at once (volume 0 keeps them running).
+  // A changed position counts as motion, exactly as SetPosition, so calling this every frame
+  // with the emitter's position is as good as SetPosition (and as cheap when only that changed).
   virtual void SetSettings(AudioSourceId id, const AudioSourceSettings& settings) = 0;
   // The settings as last set (bypass switches included); nullptr for an invalid id.
   virtual const AudioSourceSettings* Settings(AudioSourceId id) const = 0;

@@ -211,10 +211,12 @@ bool OpenAlAudio::IsValid(AudioSourceId id) const { return sources_.Find(id) != 
 void OpenAlAudio::SetSettings(AudioSourceId id, const AudioSourceSettings& settings) {
   Source* source = sources_.Find(id);
   if (source == nullptr) return;
-  const bool moved = source->settings.position != settings.position;
+  AudioSourceSettings samePosition = settings;
+  samePosition.position = source->settings.position;
+  const bool onlyMoved = samePosition == source->settings;
+  SetPosition(id, settings.position);
+  if (onlyMoved) return;  // the cheap path: placement reaches the voices at the next Update
   source->settings = settings;
-  // A new position given with the settings is a placement, not a motion.
-  if (moved) source->positionAtLastUpdate = settings.position;
   MakeCurrent();
   for (int i = 0; i < voices_.Size(); ++i) {
     const Voice& voice = voices_[i];
@@ -231,7 +233,14 @@ const AudioSourceSettings* OpenAlAudio::Settings(AudioSourceId id) const {
 
 void OpenAlAudio::SetPosition(AudioSourceId id, const Vec3& position) {
   // Reaches the voices at the next Update, together with the velocity it implies.
-  if (Source* source = sources_.Find(id)) source->settings.position = position;
+  Source* source = sources_.Find(id);
+  if (source == nullptr) return;
+  source->settings.position = position;
+  if (!source->placed) {
+    // Where a new source first appears is not a motion from the origin.
+    source->positionAtLastUpdate = position;
+    source->placed = true;
+  }
 }
 
 void OpenAlAudio::SetClip(AudioSourceId id, std::shared_ptr<const AudioClip> clip) {
@@ -316,7 +325,11 @@ int OpenAlAudio::BufferCount() const {
 // ---- Listener and the frame ------------------------------------------------------------------
 
 void OpenAlAudio::SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) {
-  if (Finite(position)) listener_.position = position;
+  if (Finite(position)) {
+    listener_.position = position;
+    if (!listener_.placed) listener_.positionAtLastUpdate = position;  // appearing is not moving
+    listener_.placed = true;
+  }
   // Rebuild an orthonormal frame; a degenerate up falls back to world up (or right, looking
   // straight up or down).
   listener_.forward = NormalizedOr(forward, kForward);

@@ -78,6 +78,7 @@ class OpenAlAudio final : public AudioSystem {
     AudioSourceSettings settings;
     std::shared_ptr<const AudioClip> clip;
     int mainVoice = -1;                  // index into voices_, -1 when not playing
+    bool placed = false;                 // a position was given since creation
     Vec3 positionAtLastUpdate{0, 0, 0};  // for the Doppler velocity
     Vec3 velocity{0, 0, 0};              // metres per second, from the last two Updates
   };
@@ -92,6 +93,7 @@ class OpenAlAudio final : public AudioSystem {
     Vec3 right{1, 0, 0};
     Vec3 up{0, 1, 0};
     Vec3 forward{0, 0, 1};
+    bool placed = false;
     Vec3 positionAtLastUpdate{0, 0, 0};
     Vec3 velocity{0, 0, 0};
   };

@@ -158,3 +158,82 @@ TEST_F(LoopbackRender, TheListenerPositionComesFromSetListener) {
 }
 
 }  // namespace
+
+namespace {
+
+// Doppler: a source closing in at speed v sounds at f * c / (c - v), c = 343.3 m/s, v scaled by
+// the source's Doppler level. Measured by counting the rendered tone's rising zero crossings.
+class LoopbackDoppler : public LoopbackRender {
+ protected:
+  enum class Mover { SourceBySetPosition, SourceBySettings, Listener };
+
+  double RenderedFrequency(Mover mover, float dopplerLevel, float speed) {
+    const auto id = audio_->CreateSource();
+    AudioSourceSettings settings = At(1.0f, Vec3{0, 0, 10}, 1.0f, 500.0f);
+    settings.loop = true;
+    settings.dopplerLevel = dopplerLevel;
+    audio_->SetSettings(id, settings);
+    audio_->SetClip(id, tone_);
+    audio_->Play(id);
+
+    constexpr int kFramesPerUpdate = 480;
+    constexpr double kStep = double(kFramesPerUpdate) / kRate;
+    std::vector<float> frames(2 * kFramesPerUpdate);
+    int rising = 0;
+    float previous = 0.0f;
+    const int warmUpdates = 5, measuredUpdates = 40;
+    for (int update = 0; update < warmUpdates + measuredUpdates; ++update) {
+      const float travelled = static_cast<float>(speed * kStep * update);
+      switch (mover) {
+        case Mover::SourceBySetPosition:
+          audio_->SetPosition(id, Vec3{0, 0, 10 - travelled});
+          break;
+        case Mover::SourceBySettings:
+          settings.position = Vec3{0, 0, 10 - travelled};
+          audio_->SetSettings(id, settings);
+          break;
+        case Mover::Listener:
+          audio_->SetListener(Vec3{0, 0, travelled}, engine::kForward, engine::kUp);
+          break;
+      }
+      audio_->Update(kStep);
+      audio_->RenderLoopback(frames);
+      if (update < warmUpdates) continue;
+      for (size_t i = 0; i < frames.size(); i += 2) {
+        if (previous < 0.0f && frames[i] >= 0.0f) ++rising;
+        previous = frames[i];
+      }
+    }
+    audio_->DestroySource(id);
+    return rising / (measuredUpdates * kStep);
+  }
+};
+
+TEST_F(LoopbackDoppler, ApproachShiftsThePitchByTheSourcesDopplerLevel) {
+  struct Case {
+    const char* name;
+    Mover mover;
+    float level;
+    float speed;
+    double expectedHz;
+  };
+  const Case cases[] = {
+      {"still", Mover::SourceBySetPosition, 1.0f, 0.0f, 1000.0},
+      {"source at 20 m/s", Mover::SourceBySetPosition, 1.0f, 20.0f, 1061.9},
+      {"same, pushed with the settings", Mover::SourceBySettings, 1.0f, 20.0f, 1061.9},
+      {"level 0.5 halves the speed", Mover::SourceBySetPosition, 0.5f, 20.0f, 1030.0},
+      {"level 0 is off", Mover::SourceBySettings, 0.0f, 20.0f, 1000.0},
+      // The listener's own motion counts towards the closing speed.
+      {"listener at 20 m/s", Mover::Listener, 1.0f, 20.0f, 1061.9},
+      {"listener, level 0", Mover::Listener, 0.0f, 20.0f, 1000.0},
+      // Faster than 50 m/s between two updates is a jump (a respawn), not a motion.
+      {"jump", Mover::SourceBySetPosition, 1.0f, 400.0f, 1000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    audio_->SetListener(Vec3{0, 0, 0}, engine::kForward, engine::kUp);
+    EXPECT_NEAR(RenderedFrequency(c.mover, c.level, c.speed), c.expectedHz, 6.0);
+  }
+}
+
+}  // namespace
