@@ -43,5 +43,5 @@ function(sf_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} sf_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   sf_target_defaults(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SF_CONTENT_DIR=${SF_SOURCE_ROOT}/content")
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
 endfunction()

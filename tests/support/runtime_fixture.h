@@ -30,7 +30,7 @@ class TempFolder {
 
 void WriteText(const std::filesystem::path& file, std::string_view text);
 
-// The project's own content folder (scenes, sounds, build settings).
+// The project's own content folder (scenes, sounds, build settings); SF_CONTENT_DIR overrides it.
 std::filesystem::path ProjectContentDir();
 
 class RuntimeTest : public ::testing::Test {
