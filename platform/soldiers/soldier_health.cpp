@@ -1,0 +1,17 @@
+#include "platform/soldiers/soldier_health.h"
+
+#include "platform/soldiers/enemy_soldier.h"
+
+namespace soldiers {
+
+void SoldierHealth::ApplyDamage(const fps::Damage& hit) {
+  if (!enabled() || hit.amount <= 0) return;
+  RememberHit(hit);
+  health -= hit.amount;
+  if (health > 0) return;
+  if (auto* soldier = object().GetComponentInParent<EnemySoldier>()) soldier->DeathCheck();
+}
+
+void SoldierHealth::Describe(engine::Describer<SoldierHealth>& d) { d.Field("health", &SoldierHealth::health); }
+
+}  // namespace soldiers
