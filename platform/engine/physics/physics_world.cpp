@@ -328,7 +328,7 @@ std::span<const QueryHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec
 
   const QueryFilter filter = impl.MakeFilter(layerMask, options);
   physics_detail::AllHitsCollector collector(filter, ray, impl.hits, impl.NextQueryStamp());
-  impl.world.rayTest(ray.from, ray.to, collector);
+  physics_detail::CastRay(impl.world, ray, collector);
 
   // Bullet reports in traversal order; callers walk hits nearest first (occlusion).
   std::sort(impl.hits.begin(), impl.hits.end(), [](const QueryHit& x, const QueryHit& y) {
@@ -346,7 +346,7 @@ std::optional<QueryHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& di
 
   const QueryFilter filter = impl.MakeFilter(layerMask, options);
   physics_detail::NearestRayHit nearest(filter, ray);
-  impl.world.rayTest(ray.from, ray.to, nearest);
+  physics_detail::CastRay(impl.world, ray, nearest);
   if (!nearest.found) return std::nullopt;
   return nearest.hit;
 }

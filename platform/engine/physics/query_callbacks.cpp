@@ -1,6 +1,7 @@
 #include "platform/engine/physics/query_callbacks.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -33,7 +34,107 @@ const btCollisionObject* OtherThan(const btCollisionObject* probe, const btColli
   return a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
 }
 
+// Fraction along from -> to (delta = to - from) where the segment enters the box, or nothing when
+// it misses or starts inside. Local frame of the box; `normal` gets the entered face's normal.
+std::optional<btScalar> EnterBox(const btVector3& from, const btVector3& delta,
+                                 const btVector3& halfExtents, btVector3& normal) {
+  btScalar enter = -BT_LARGE_FLOAT;
+  btScalar exit = BT_LARGE_FLOAT;
+  int enterAxis = -1;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (btFabs(delta[axis]) < btScalar(1e-12)) {
+      if (btFabs(from[axis]) > halfExtents[axis]) return std::nullopt;
+      continue;
+    }
+    const btScalar inverse = btScalar(1) / delta[axis];
+    btScalar near = (-halfExtents[axis] - from[axis]) * inverse;
+    btScalar far = (halfExtents[axis] - from[axis]) * inverse;
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      enterAxis = axis;
+    }
+    exit = std::min(exit, far);
+    if (enter > exit) return std::nullopt;
+  }
+  if (enterAxis < 0 || enter < 0 || enter > 1) return std::nullopt;
+  normal.setZero();
+  normal[enterAxis] = delta[enterAxis] > 0 ? btScalar(-1) : btScalar(1);
+  return enter;
+}
+
+std::optional<btScalar> EnterSphere(const btVector3& from, const btVector3& delta, btScalar radius,
+                                    btVector3& normal) {
+  // |from + t delta|^2 = r^2, the smaller root.
+  const btScalar a = delta.length2();
+  const btScalar b = from.dot(delta);
+  const btScalar c = from.length2() - radius * radius;
+  if (c <= 0 || a <= 0) return std::nullopt;  // inside, or no motion
+  const btScalar discriminant = b * b - a * c;
+  if (discriminant < 0) return std::nullopt;
+  const btScalar t = (-b - btSqrt(discriminant)) / a;
+  if (t < 0 || t > 1) return std::nullopt;
+  normal = (from + delta * t).normalized();
+  return t;
+}
+
+class RayVisitor : public btBroadphaseRayCallback {
+ public:
+  RayVisitor(const RaySegment& ray, btCollisionWorld::RayResultCallback& result)
+      : ray_(ray), result_(result) {
+    const btVector3 direction = ToBullet(ray.direction);
+    for (int axis = 0; axis < 3; ++axis) {
+      m_rayDirectionInverse[axis] = direction[axis] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+      m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+    }
+    m_lambda_max = ray.length;
+    from_.setIdentity();
+    from_.setOrigin(ray.from);
+    to_.setIdentity();
+    to_.setOrigin(ray.to);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == 0) return false;
+    btCollisionObject* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+
+    const btCollisionShape* shape = object->getCollisionShape();
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE) {
+      btCollisionWorld::rayTestSingle(from_, to_, object, shape, object->getWorldTransform(), result_);
+      return true;
+    }
+    const btTransform& pose = object->getWorldTransform();
+    const btVector3 localFrom = pose.invXform(ray_.from);
+    const btVector3 localDelta = pose.getBasis().transpose() * (ray_.to - ray_.from);
+    btVector3 localNormal;
+    const std::optional<btScalar> fraction =
+        type == BOX_SHAPE_PROXYTYPE
+            ? EnterBox(localFrom, localDelta, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                       localNormal)
+            : EnterSphere(localFrom, localDelta, static_cast<const btSphereShape*>(shape)->getRadius(),
+                          localNormal);
+    if (fraction && *fraction < result_.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult hit(object, nullptr, pose.getBasis() * localNormal, *fraction);
+      result_.addSingleResult(hit, true);
+    }
+    return true;
+  }
+
+ private:
+  const RaySegment& ray_;
+  btCollisionWorld::RayResultCallback& result_;
+  btTransform from_;
+  btTransform to_;
+};
+
 }  // namespace
+
+void CastRay(btCollisionWorld& world, const RaySegment& ray, btCollisionWorld::RayResultCallback& result) {
+  RayVisitor visitor(ray, result);
+  world.getBroadphase()->rayTest(ray.from, ray.to, visitor);
+}
 
 bool QueryFilter::Accepts(const btCollisionObject* object) const {
   const Collider* collider = ColliderOf(object);

@@ -38,6 +38,12 @@ struct RaySegment {
   float length = 0;
 };
 
+// Walks the broadphase along the ray and hands every collider the filter accepts to `result`.
+// Boxes and spheres are intersected exactly here (Bullet's iterative casters round box corners
+// by the collision margin and cost several times more); other shapes go to Bullet. A ray that
+// starts inside a box or sphere does not hit it, matching Bullet's rule for the other solids.
+void CastRay(btCollisionWorld& world, const RaySegment& ray, btCollisionWorld::RayResultCallback& result);
+
 // Every hit along the ray, keeping only the nearest per collider (meshes report entry, exit and
 // edge-duplicate triangles). Unsorted.
 class AllHitsCollector : public btCollisionWorld::RayResultCallback {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,36 @@ TEST(RaycastAllTest, ReusedResultsDoNotLeakBetweenQueries) {
   ASSERT_EQ(HandlesOf(world.RaycastAll({0, 0, 0}, {0, 0, 1})), (std::vector<ColliderHandle>{a}));
   ASSERT_EQ(HandlesOf(world.RaycastAll({5, 0, 0}, {0, 0, 1})), (std::vector<ColliderHandle>{b}));
   EXPECT_TRUE(world.RaycastAll({-5, 0, 0}, {0, 0, 1}).empty());
+}
+
+TEST(RaycastTest, HitsBoxesOnTheirExactFacesUpToTheCorners) {
+  PhysicsWorld world;
+  AddBox(world, {0, 0, 5}, Vec3{1.0f});
+  AddBox(world, {10, 0, 5}, Vec3{1.0f}, 0, AngleAxis(45.0f, kUp));
+  const float halfRoot2 = std::sqrt(0.5f);
+  struct Case {
+    const char* what;
+    Vec3 origin;
+    std::optional<float> distance;
+    Vec3 normal;
+  };
+  const std::vector<Case> cases = {
+      {"face centre", {0, 0, 0}, 4.0f, kBack},
+      {"a hair inside the corner", {0.99f, 0.99f, 0}, 4.0f, kBack},
+      {"a hair outside the side", {1.01f, 0, 0}, std::nullopt, {}},
+      // Turned 45 degrees: the face whose normal is (1, 0, -1)/sqrt(2) lies on
+      // x - (z - 5) = sqrt(2), so at x = 0.3 it is at z = 5.3 - sqrt(2).
+      {"turned box", {10.3f, 0, 0}, 5.3f - std::sqrt(2.0f), {halfRoot2, 0, -halfRoot2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<QueryHit> hit = world.Raycast(c.origin, {0, 0, 1}, 20.0f);
+    ASSERT_EQ(hit.has_value(), c.distance.has_value());
+    if (hit) {
+      EXPECT_NEAR(hit->distance, *c.distance, 1e-4f);
+      EXPECT_VEC_NEAR(hit->normal, c.normal, 1e-4f);
+    }
+  }
 }
 
 // ---- Inside rules --------------------------------------------------------------------------
