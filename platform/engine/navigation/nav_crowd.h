@@ -60,6 +60,8 @@ struct NavCrowdSettings {
 // - Disabling takes the agent out of the crowd and drops its path; enabling (also when already
 //   enabled) re-adds it at its current position. Warp re-adds it at a new position and asks for
 //   the same destination again.
+// - Turning: Detour has no turn rate, only acceleration; the caller turns the model towards
+//   Velocity() at whatever angular speed it wants.
 // Queries on a stale or invalid id return false / zero and setters ignore it.
 class NavCrowd {
  public:
