@@ -20,14 +20,15 @@ std::string_view LogLevelName(LogLevel level) {
 
 namespace {
 
-// One fprintf per line so that lines from two processes sharing a stream do not interleave
+// One write per line so that lines from two processes sharing a stream do not interleave
 // mid-line as easily as with several writes.
 void WriteTaggedLine(std::FILE* stream, std::string_view prefix, LogLevel level,
                      std::string_view line) {
   const std::string_view tag = LogLevelName(level);
-  std::fprintf(stream, "%.*s[%.*s] %.*s\n", static_cast<int>(prefix.size()), prefix.data(),
-               static_cast<int>(tag.size()), tag.data(), static_cast<int>(line.size()),
-               line.data());
+  std::string text;
+  text.reserve(prefix.size() + tag.size() + line.size() + 4);
+  text.append(prefix).append("[").append(tag).append("] ").append(line).append("\n");
+  std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
 }
 
