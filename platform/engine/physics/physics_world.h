@@ -14,10 +14,10 @@
 //   - Rays that start inside a box, sphere or capsule do not hit that collider (they do hit
 //     everything they later enter from outside). Triangle meshes have no inside: both faces of
 //     every triangle block a ray.
-//   - Sweeps (SphereCast, CapsuleCast) ignore a collider the shape already overlaps by more than
-//     kStartOverlapTolerance at the origin, so a shape can always leave what it is stuck in. A
-//     shape only touching a surface at the start hits it at distance 0 if it moves into it, and
-//     does not hit it if it moves away or along it.
+//   - Sweeps (SphereCast, CapsuleCast) ignore a box, sphere or capsule the shape already overlaps
+//     by more than kStartOverlapTolerance at the origin, so a shape can always leave what it is
+//     stuck in. A shape touching a surface at the start (or cutting a mesh triangle) hits it at
+//     distance 0 if it moves into it, and not at all if it moves away from it or along it.
 //   - A query with a zero direction or a maxDistance <= 0 hits nothing. maxDistance may be
 //     kInfiniteDistance.
 //
@@ -106,6 +106,7 @@ class PhysicsWorld {
   // ---- Triggers ------------------------------------------------------------------------------
 
   // Tracked colliders (the player capsule) are the ones trigger overlaps are tested against.
+  // Layers do not filter triggers; IgnoreCollision between a trigger and a tracked collider does.
   // Returns false for a stale handle.
   bool SetTracked(ColliderHandle collider, bool tracked);
 

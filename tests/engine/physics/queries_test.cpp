@@ -467,19 +467,32 @@ TEST_F(WallAhead, SphereCastSkipsWhatItStartsInsideButStopsOnWhatItTouches) {
   }
 }
 
-TEST(SphereCastTest, HitsATriangleMeshFromEitherSide) {
+TEST(SphereCastTest, HitsATriangleMeshFromEitherSideEvenWhenStartingThroughIt) {
   PhysicsWorld world;
-  // One quad in the plane z = 3.
-  MeshShape quad{{{-2, -2, 3}, {2, -2, 3}, {2, 2, 3}, {-2, 2, 3}}, {0, 1, 2, 0, 2, 3}};
-  AddMesh(world, quad);
-  const std::optional<QueryHit> front = world.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 10.0f);
-  const std::optional<QueryHit> back = world.SphereCast({0, 0, 6}, 0.5f, {0, 0, -1}, 10.0f);
-  ASSERT_TRUE(front);
-  ASSERT_TRUE(back);
-  EXPECT_NEAR(front->distance, 2.5f, 0.005f);
-  EXPECT_NEAR(back->distance, 2.5f, 0.005f);
-  EXPECT_VEC_NEAR(front->normal, kBack, kTight);
-  EXPECT_VEC_NEAR(back->normal, (Vec3{0, 0, 1}), kTight);
+  // One quad in the plane z = 3; a mesh has no inside, so cutting it at the start is a contact.
+  AddMesh(world, MeshShape{{{-2, -2, 3}, {2, -2, 3}, {2, 2, 3}, {-2, 2, 3}}, {0, 1, 2, 0, 2, 3}});
+  struct Case {
+    const char* what;
+    float startZ;
+    float directionZ;
+    std::optional<float> distance;
+  };
+  const std::vector<Case> cases = {
+      {"from the front", 0.0f, 1.0f, 2.5f},
+      {"from the back", 6.0f, -1.0f, 2.5f},
+      {"cutting it, moving towards the plane", 2.8f, 1.0f, 0.0f},
+      {"cutting it, moving away", 2.8f, -1.0f, std::nullopt},
+      {"cutting it from behind, moving towards the plane", 3.2f, -1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<QueryHit> hit = world.SphereCast({0, 0, c.startZ}, 0.5f, {0, 0, c.directionZ}, 10.0f);
+    ASSERT_EQ(hit.has_value(), c.distance.has_value());
+    if (hit) {
+      EXPECT_NEAR(hit->distance, *c.distance, 0.005f);
+      EXPECT_VEC_NEAR(hit->normal, (Vec3{0, 0, -c.directionZ}), kTight);
+    }
+  }
 }
 
 // ---- Depenetration ---------------------------------------------------------------------------
