@@ -20,6 +20,8 @@ constexpr Vec3 kDown{0, -1, 0};
 
 Vec3 Horizontal(const Vec3& v) { return {v.x, 0.0f, v.z}; }
 
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 bool IsFiniteNonNegative(float value) { return std::isfinite(value) && value >= 0.0f; }
 
 void ValidateSettings(const CapsuleMoverSettings& settings) {
@@ -56,7 +58,9 @@ CapsuleMover::CapsuleMover(PhysicsWorld& world, const Vec3& position,
 
 CapsuleMover::~CapsuleMover() { world_.RemoveCollider(collider_); }
 
-uint32_t CapsuleMover::Move(const Vec3& displacement, float deltaTime) {
+uint32_t CapsuleMover::Move(const Vec3& wanted, float deltaTime) {
+  // A NaN from a caller's velocity must not poison the position.
+  const Vec3 displacement = IsFinite(wanted) ? wanted : Vec3{0.0f};
   Depenetrate();
   const Vec3 start = position_;
   const bool wasGrounded = grounded_;
@@ -89,6 +93,7 @@ uint32_t CapsuleMover::Move(const Vec3& displacement, float deltaTime) {
 }
 
 void CapsuleMover::SetPosition(const Vec3& position) {
+  if (!IsFinite(position)) throw std::invalid_argument("mover: position is not finite");
   position_ = position;
   PlaceCollider();
   grounded_ = GroundBelow(position_).has_value();

@@ -51,11 +51,12 @@ class CapsuleMover {
   CapsuleMover& operator=(const CapsuleMover&) = delete;
 
   // Moves by `displacement` (m) as far as the level allows and returns the CollisionFlags bits.
-  // `deltaTime` (s) is this frame's length, used only for velocity(); <= 0 leaves it zero.
+  // A non-finite displacement counts as zero. `deltaTime` (s) is this frame's length, used only
+  // for velocity(); <= 0 leaves it zero.
   uint32_t Move(const Vec3& displacement, float deltaTime);
 
   // Teleports without sweeping (spawn points, respawn). Re-tests the ground, clears the flags and
-  // the fall in progress.
+  // the fall in progress. Throws std::invalid_argument for a non-finite position.
   void SetPosition(const Vec3& position);
 
   Vec3 position() const { return position_; }

@@ -163,8 +163,7 @@ struct PhysicsWorld::Impl {
   }
 
   // First hit of `shape` swept along the segment, skipping solid colliders it starts inside.
-  std::optional<QueryHit> Sweep(btConvexShape& shape, const RaySegment& path,
-                                QueryFilter filter, float& fraction) {
+  std::optional<QueryHit> Sweep(btConvexShape& shape, const RaySegment& path, QueryFilter filter) {
     startOverlaps.clear();
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), path.from));
@@ -179,7 +178,6 @@ struct PhysicsWorld::Impl {
     probe.setCollisionShape(nullptr);
     if (!sweep.found) return std::nullopt;
 
-    fraction = sweep.fraction;
     QueryHit hit;
     hit.distance = sweep.fraction * path.length;
     hit.normal = sweep.normal;
@@ -365,8 +363,7 @@ std::optional<QueryHit> PhysicsWorld::SphereCast(const Vec3& origin, float radiu
   if (!impl.MakeSegment(origin, direction, maxDistance, radius, path)) return std::nullopt;
 
   btSphereShape sphere(radius);
-  float fraction = 0.0f;
-  std::optional<QueryHit> hit = impl.Sweep(sphere, path, impl.MakeFilter(layerMask, options), fraction);
+  std::optional<QueryHit> hit = impl.Sweep(sphere, path, impl.MakeFilter(layerMask, options));
   if (hit) {
     // Bullet's reported contact point is unreliable against rotated boxes; the sphere's own
     // surface point towards the obstacle is exact.
@@ -385,8 +382,7 @@ std::optional<QueryHit> PhysicsWorld::CapsuleCast(const Vec3& center, float radi
   if (!impl.MakeSegment(center, direction, maxDistance, radius + halfSegment, path)) return std::nullopt;
 
   btCapsuleShape capsule(radius, 2.0f * halfSegment);
-  float fraction = 0.0f;
-  std::optional<QueryHit> hit = impl.Sweep(capsule, path, impl.MakeFilter(layerMask, options), fraction);
+  std::optional<QueryHit> hit = impl.Sweep(capsule, path, impl.MakeFilter(layerMask, options));
   if (hit) {
     hit->point = center + path.direction * hit->distance + CapsuleSupport(radius, halfSegment, -hit->normal);
   }
@@ -453,11 +449,10 @@ void PhysicsWorld::UpdateTriggers() {
 
   // Walk the old and new sorted sets together: new only = Enter, old only = Exit.
   impl.events.clear();
+  // Removed colliders already left both sets, so both sides of every pair are alive.
   auto emit = [&impl](TriggerEventKind kind, const TriggerPair& pair) {
-    const ColliderDesc* trigger = impl.Find(pair.trigger) ? &impl.Find(pair.trigger)->desc : nullptr;
-    const ColliderDesc* other = impl.Find(pair.other) ? &impl.Find(pair.other)->desc : nullptr;
-    impl.events.push_back({kind, pair.trigger, pair.other, trigger ? trigger->owner : nullptr,
-                           other ? other->owner : nullptr});
+    impl.events.push_back({kind, pair.trigger, pair.other, impl.Find(pair.trigger)->desc.owner,
+                           impl.Find(pair.other)->desc.owner});
   };
   auto before = impl.overlaps.begin();
   auto now = impl.nextOverlaps.begin();

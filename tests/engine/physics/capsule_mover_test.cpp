@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,15 @@ TEST_F(MoverOnFloor, StandsStillWhereItWasPutForSixtyFrames) {
   EXPECT_VEC_NEAR(player.position(), (Vec3{3, 0, -2}), 1e-4f);
   EXPECT_TRUE(player.isGrounded());
   EXPECT_VEC_NEAR(player.velocity(), Vec3{0}, 1e-3f);
+}
+
+TEST_F(MoverOnFloor, NonFiniteInputLeavesItWhereItIs) {
+  CapsuleMover& player = Spawn({1, 0, 1});
+  player.Move({std::nanf(""), 0, 0.1f}, kDt);
+  player.Move({0, -std::numeric_limits<float>::infinity(), 0}, kDt);
+  EXPECT_THROW(player.SetPosition({0, std::nanf(""), 0}), std::invalid_argument);
+  EXPECT_VEC_NEAR(player.position(), (Vec3{1, 0, 1}), 1e-4f);
+  EXPECT_TRUE(player.isGrounded());
 }
 
 TEST_F(MoverOnFloor, SetPositionTeleportsThroughWalls) {
