@@ -443,29 +443,26 @@ SceneObject* Runtime::CloneTree(const SceneObject& original, Transform* parent, 
 }
 
 SceneObject* Runtime::Instantiate(const SceneObject& original, Transform* parent) {
-  RefRemap remap;
-  std::vector<std::pair<Component*, const Component*>> copies;
-  SceneObject* clone = CloneTree(original, parent, remap, copies);
-  if (!parent) {
-    clone->transform_.localPosition_ = original.transform_.position();
-    clone->transform_.localRotation_ = original.transform_.rotation();
-  }
-  for (auto& [copy, source] : copies) {
-    for (const FieldInfo& field : source->type_->fields) field.copy(*copy, *source, remap);
-  }
-  Adopt(clone, parent ? parent->object().scene_ : activeScene_ ? activeScene_.get() : &persistent_);
-  std::vector<SceneObject*> changed;
-  RefreshHierarchyActive(*clone, changed);
-  if (!changed.empty()) ComeAlive(changed);
-  return clone;
+  return Clone(original, parent, std::nullopt);
 }
 
 SceneObject* Runtime::Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                                   Transform* parent) {
+  return Clone(original, parent, std::make_pair(position, rotation));
+}
+
+SceneObject* Runtime::Clone(const SceneObject& original, Transform* parent,
+                            const std::optional<std::pair<Vec3, Quat>>& worldPose) {
   RefRemap remap;
   std::vector<std::pair<Component*, const Component*>> copies;
   SceneObject* clone = CloneTree(original, parent, remap, copies);
-  clone->transform_.SetPositionAndRotation(position, rotation);
+  if (worldPose) {
+    clone->transform_.SetPositionAndRotation(worldPose->first, worldPose->second);
+  } else if (!parent) {
+    // A clone without a parent keeps the original's place in the world.
+    clone->transform_.localPosition_ = original.transform_.position();
+    clone->transform_.localRotation_ = original.transform_.rotation();
+  }
   for (auto& [copy, source] : copies) {
     for (const FieldInfo& field : source->type_->fields) field.copy(*copy, *source, remap);
   }

@@ -239,6 +239,8 @@ class Runtime {
   bool VisitLive(const std::function<bool(SceneObject&)>& visit) const;
 
   SceneObject* NewObject(std::string name);
+  SceneObject* Clone(const SceneObject& original, Transform* parent,
+                     const std::optional<std::pair<Vec3, Quat>>& worldPose);
   SceneObject* CloneTree(const SceneObject& original, Transform* parent, RefRemap& remap,
                          std::vector<std::pair<Component*, const Component*>>& copies);
 
