@@ -1,5 +1,6 @@
 #include "platform/engine/boot/engine_setup.h"
 
+#include "platform/engine/animation/animator.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/ui/widgets.h"
@@ -10,6 +11,7 @@ void RegisterEngineComponents() {
   RegisterRenderComponents();
   RegisterUiComponents();
   RegisterAudioComponents();
+  RegisterAnimationComponents();
 }
 
 void AddEngineServices(Runtime& runtime, const EngineServiceOptions& options) {
