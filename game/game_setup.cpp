@@ -1,15 +1,33 @@
 #include "game/game_setup.h"
 
 #include "game/game_manager.h"
+#include "game/level_controller.h"
 #include "game/sound_manager.h"
 #include "platform/engine/boot/engine_setup.h"
+#include "platform/fps/fps_components.h"
+#include "platform/minimap/minimap.h"
+#include "platform/soldiers/soldier_components.h"
+#include "platform/soldiers/soldier_events.h"
 
 namespace game {
+namespace {
+
+// Every enemy soldier the package counts is one kill of the running level.
+void CountKilledSoldier(engine::Runtime&, soldiers::EnemySoldier&) { GameManager::Instance().KilledEnemiesCount += 1; }
+
+}  // namespace
 
 void RegisterGameComponents() {
   engine::RegisterEngineComponents();
+  fps::RegisterFpsComponents();
+  minimap::RegisterMinimapComponents();
+  soldiers::RegisterSoldierComponents();
+
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");
+  registry.Register<GameController>("GameController");
+
+  soldiers::SubscribeSoldierCounted(&CountKilledSoldier);
 
   engine::RegisterSingletonReset(&GameManager::ResetForNewRuntime);
   engine::RegisterSingletonReset(&SoundManager::ResetForNewRuntime);

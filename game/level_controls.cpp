@@ -1,0 +1,94 @@
+// The controls of the gameplay scene: pause, the result panels' buttons, the store link.
+
+#include <filesystem>
+
+#include "game/game_manager.h"
+#include "game/level_controller.h"
+#include "game/sound_manager.h"
+
+namespace game {
+namespace {
+
+constexpr char kLevelSelectionScene[] = "LevelSelection";
+constexpr char kMainMenuScene[] = "MainMenu";
+constexpr char kLevelScene[] = "LEVEL";
+constexpr char kModeSelectionScene[] = "ModeSelection";
+
+// True when the content holds a scene file under this name or its alias.
+bool SceneInBuild(const engine::Runtime& runtime, std::string_view scene) {
+  std::string file(scene);
+  const auto& aliases = runtime.build().sceneAliases;
+  if (auto alias = aliases.find(file); alias != aliases.end()) file = alias->second;
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(runtime.contentDir() / "scenes" / (file + ".json"), ignored);
+}
+
+}  // namespace
+
+void GameController::PauseGame() {
+  PlayClick();
+  SetShown(MiniMap, false);
+  SetShown(CrosshairCanvs, false);
+  SetShown(PauseScreen, true);
+  runtime().clock().SetTimeScale(0);
+}
+
+void GameController::ResumeGame() {
+  PlayClick();
+  runtime().clock().SetTimeScale(1);
+  SetShown(PauseScreen, false);
+  SetShown(MiniMap, true);
+  SetShown(CrosshairCanvs, true);
+}
+
+void GameController::LeaveTo(std::string_view scene) {
+  // Paused or frozen behind a result panel: the next scene must not start frozen.
+  runtime().clock().SetTimeScale(1);
+  runtime().LoadScene(scene);
+}
+
+void GameController::replay() {
+  PlayClick();
+  const std::string scene = runtime().activeSceneName();
+  LeaveTo(scene);
+}
+
+void GameController::moveToNextLevel() {
+  PlayClick();
+  LeaveTo(kLevelSelectionScene);
+}
+
+void GameController::moveToHome() {
+  PlayClick();
+  LeaveTo(kMainMenuScene);
+}
+
+void GameController::moveToSelection() {
+  PlayClick();
+  LeaveTo(kMainMenuScene);
+}
+
+void GameController::LeaveToIfBuilt(std::string_view scene) {
+  if (!SceneInBuild(runtime(), scene)) {
+    // No screen of the game is called that yet: stay, and leave the time scale as it is.
+    runtime().log().Info("GameController: no scene '" + std::string(scene) + "' in this build; staying");
+    return;
+  }
+  LeaveTo(scene);
+}
+
+void GameController::Goback() { LeaveToIfBuilt(kLevelScene); }
+
+void GameController::ModeSelection() { LeaveToIfBuilt(kModeSelectionScene); }
+
+void GameController::RateUs() {
+  PlayClick();
+  rateUs = runtime().build().storePagePrefix + runtime().app().identifier();
+  runtime().app().OpenLink(rateUs);
+}
+
+void GameController::ShowRewardedVideo() { GameManager::Instance().IsForHealth = true; }
+
+void GameController::levelFail() { StartRoutine(LevelFailed()); }
+
+}  // namespace game

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/ShootingAlly.json, the gameplay scene.
+
+The fifteen level layouts are simple for now: a few cover walls and a group of enemy soldiers
+(one more than the level's kill target, so a missed soldier does not lose the level) on the far
+side of the field, the spawn marker on the near side. Run it again after changing a layout; the
+JSON it writes is committed.
+
+    tools/make_shooting_ally.py [output.json]
+"""
+
+import json
+import math
+import pathlib
+import sys
+
+# Kill target per level number; the level controller's table holds the same numbers.
+KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
+CONTROLLER = "GameController"
+
+
+def binding(operation):
+    return {"target": CONTROLLER, "component": "GameController", "operation": operation}
+
+
+def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UiRect", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": list(position), "size": list(size)}
+
+
+def label(name, text, anchor, size, position=(0, 0), font=28, color=(1, 1, 1, 1), active=True):
+    return {"name": name, "active": active,
+            "components": [rect(anchor, anchor, size, position),
+                           {"type": "Label", "text": text, "fontSize": font, "color": list(color)}]}
+
+
+def button(name, text, operation, position, size=(260, 64)):
+    return {"name": name,
+            "components": [rect((0.5, 0.5), (0.5, 0.5), size, position),
+                           {"type": "Image", "color": [0.15, 0.2, 0.3, 0.95]},
+                           {"type": "Button", "onClick": [binding(operation)]}],
+            "children": [label("Text", text, (0.5, 0.5), size, font=26)]}
+
+
+def panel(name, title, buttons, extra=()):
+    return {"name": name, "active": False,
+            "components": [rect((0, 0), (1, 1), (0, 0)), {"type": "Image", "color": [0, 0, 0, 0.6]}],
+            "children": [label("Title", title, (0.5, 0.75), (700, 90), font=56)] + list(extra) + buttons}
+
+
+def soldier(level_path, index, position):
+    name = "Soldier%02d" % (index + 1)
+    path = level_path + "/" + name
+    return {"name": name, "tag": "Enemy", "position": position,
+            "components": [
+                {"type": "MeshRenderer", "shape": 2, "color": "#7A2E24", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]},
+                {"type": "SoldierHealth", "health": 100},
+                {"type": "SoldierAI"},
+                {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"}],
+            "children": [{"name": "MinimapMarker", "components": [{"type": "MinimapMarker"}]}]}
+
+
+def level_layout(level, target):
+    name = "Level%02d" % level
+    path = "Levels/" + name
+    children = []
+    # Cover walls between the spawn side and the soldiers, turned a little per level.
+    for wall in range(3 + level % 3):
+        x = -24 + wall * 16 + (level * 7) % 9
+        z = 4 + ((level + wall) * 5) % 12
+        children.append({"name": "Cover%02d" % (wall + 1), "position": [x, 0, z], "rotation": [0, (level * 23 + wall * 40) % 180, 0],
+                         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#8A8270", "size": [6, 2.2, 0.6], "offset": [0, 1.1, 0]}]})
+    # Soldiers in rows across the far half of the field.
+    count = target + 1
+    per_row = 6
+    for i in range(count):
+        row, column = divmod(i, per_row)
+        x = -25 + column * 10 + (row % 2) * 5
+        z = 20 + row * 8 + (level % 4)
+        children.append(soldier(path, i, [x, 0, z]))
+    return {"name": name, "active": False, "children": children}
+
+
+def spawn_point(level):
+    angle = math.radians(level * 24)
+    return {"name": "Spawn%02d" % level,
+            "position": [round(-20 + 40 * (level / 14.0), 2), 0, round(-30 + 4 * math.sin(angle), 2)]}
+
+
+def scene():
+    levels = [level_layout(n, target) for n, target in enumerate(KILL_TARGETS)]
+    spawns = [spawn_point(n) for n in range(len(KILL_TARGETS))]
+
+    hud = [
+        label("KillCounter", "0/0", (0.08, 0.93), (220, 50), font=34),
+        label("Countdown", "00 : 00", (0.5, 0.93), (260, 56), font=40),
+        {"name": "HealthBarBack", "components": [rect((0.08, 0.86), (0.08, 0.86), (220, 20)),
+                                                 {"type": "Image", "color": [0.1, 0.1, 0.1, 0.8]}]},
+        {"name": "HealthBar", "components": [rect((0.08, 0.86), (0.08, 0.86), (220, 20)),
+                                             {"type": "Image", "color": [0.2, 0.85, 0.25, 1], "fillAmount": 1}]},
+        {"name": "Crosshair", "components": [rect((0, 0), (1, 1), (0, 0))],
+         "children": [
+             {"name": "Reticle", "components": [rect((0.5, 0.5), (0.5, 0.5), (24, 24)),
+                                                {"type": "Image", "color": [1, 1, 1, 0.9]}]},
+             {"name": "PauseButton",
+              "components": [rect((0.96, 0.93), (0.96, 0.93), (72, 72)),
+                             {"type": "Image", "color": [0.15, 0.2, 0.3, 0.9]},
+                             {"type": "Button", "onClick": [binding("PauseGame")]}],
+              "children": [label("Text", "II", (0.5, 0.5), (72, 72), font=32)]}]},
+        {"name": "Minimap",
+         "components": [rect((0.9, 0.72), (0.9, 0.72), (200, 200)),
+                        {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
+                        {"type": "MinimapDisplay", "centre": "Player", "rangeMetres": 60}]},
+        {"name": "WatchVideoButton",
+         "components": [rect((0.08, 0.78), (0.08, 0.78), (220, 56)),
+                        {"type": "Image", "color": [0.6, 0.2, 0.8, 0.95]},
+                        {"type": "Button", "onClick": [binding("ShowRewardedVideo")]}],
+         "children": [label("Text", "+ HEALTH", (0.5, 0.5), (220, 56), font=24)]},
+        panel("PausePanel", "PAUSED", [
+            button("ResumeButton", "RESUME", "ResumeGame", (0, 40)),
+            button("ReplayButton", "RESTART", "replay", (0, -40)),
+            button("HomeButton", "MAIN MENU", "moveToHome", (0, -120))]),
+        panel("SuccessPanel", "LEVEL COMPLETE", [
+            button("NextButton", "NEXT LEVEL", "moveToNextLevel", (0, 40)),
+            button("ReplayButton", "REPLAY", "replay", (0, -40)),
+            button("HomeButton", "MAIN MENU", "moveToHome", (0, -120)),
+            button("RateButton", "RATE US", "RateUs", (0, -200))]),
+        panel("FailPanel", "LEVEL FAILED", [
+            button("ReplayButton", "RETRY", "replay", (0, 0)),
+            button("MenuButton", "MENU", "moveToSelection", (0, -80)),
+            button("HomeButton", "MAIN MENU", "moveToHome", (0, -160))],
+            extra=[label("FailedReason", "You shot an ally.", (0.5, 0.62), (700, 50), font=30,
+                         color=(1, 0.4, 0.3, 1), active=False)]),
+    ]
+
+    controller = {
+        "type": "GameController",
+        "Env": "Env",
+        "WatchVideoButton": "Canvas/WatchVideoButton",
+        "CrosshairCanvs": "Canvas/Crosshair",
+        "Levels": ["Levels/" + level["name"] for level in levels],
+        "Spawnpoints": ["Spawnpoints/" + spawn["name"] for spawn in spawns],
+        "FpsPlyer": "Player",
+        "time": "Canvas/Countdown",
+        "DeadEnemiesCount": "Canvas/KillCounter",
+        "SuccessScreen": "Canvas/SuccessPanel",
+        "LevelFail": "Canvas/FailPanel",
+        "PauseScreen": "Canvas/PausePanel",
+        "MiniMap": "Canvas/Minimap",
+        "HEALTHbAR": "Canvas/HealthBar",
+        "FailedReasonText": "Canvas/FailPanel/FailedReason",
+    }
+
+    return {"objects": [
+        {"name": "SoundManager", "components": [
+            {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "playOnAwake": True},
+            {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]},
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
+        {"name": "Env", "position": [0, -0.1, 0],
+         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]}]},
+        {"name": CONTROLLER, "components": [controller]},
+        {"name": "Levels", "children": levels},
+        {"name": "Spawnpoints", "children": spawns},
+        {"name": "Player", "tag": "Player",
+         "components": [
+             {"type": "AudioSource", "playOnAwake": False},
+             {"type": "PlayerWalker"},
+             {"type": "PlayerCharacter", "hitPoints": 100, "effectsSource": "Player"}],
+         "children": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
+                       "components": [{"type": "Camera", "fieldOfView": 60}]}]},
+        {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0))], "children": hud},
+    ]}
+
+
+def main():
+    root = pathlib.Path(__file__).resolve().parent.parent
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "content" / "scenes" / "ShootingAlly.json"
+    out.write_text(json.dumps(scene(), indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
