@@ -1,0 +1,40 @@
+#pragma once
+// The player walker's body as others perceive it: the body capsule, the lean point and its
+// collider, how far the player leans, the stance, and when the player last let go of a carried
+// object. NPCs read it to see and hear the player; the movement code that drives it writes it.
+// It sits on the player object next to the PlayerWalker, whose sprint state it reports.
+
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/physics/colliders.h"
+
+namespace fps {
+
+class WalkerStance : public engine::Component {
+ public:
+  // Scene settings.
+  engine::Ref<engine::CapsuleCollider> bodyCapsule;  // the player's body; empty: no body to see
+  // The lean point: an object (usually a child of the player) that moves out sideways while the
+  // player leans round a corner. Empty when the player cannot lean.
+  engine::Ref<engine::SceneObject> leanObject;
+  engine::Ref<engine::Collider> leanCollider;  // the collider on the lean point; may be empty
+
+  // Run-time state.
+  float leanAmount = 0;   // -1 full lean left .. 1 full lean right; near 0 standing upright
+  bool crouched = false;
+  bool prone = false;
+  // Game time (s) at which the player last let go of a carried object; -16 until the first.
+  float dropTime = -16;
+
+  // The body capsule's height as authored (tip to tip, m, before the object's scale); 0
+  // without a capsule.
+  float BodyHeight() const;
+  // The PlayerWalker on the same object sprints.
+  bool Sprinting() const;
+  // The player lets go of what it carries now.
+  void DropCarriedObject();
+
+  static void Describe(engine::Describer<WalkerStance>& d);
+};
+
+}  // namespace fps
