@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/physics/physics_scene.h"
@@ -39,6 +40,9 @@ struct SpawnCase {
   Vec3 standsAt;              // after settling
   std::optional<float> fall;  // lands once after falling this far (m); otherwise no real fall
 };
+
+void PrintTo(const SpawnCase& c, std::ostream* out) { *out << c.name; }
+
 
 class SpawnWrite : public PhysicsSceneTest, public ::testing::WithParamInterface<SpawnCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct MoveCase {
   std::function<void(Runtime&)> change;
   std::optional<float> hitDistance;  // of a ray from the origin along +z, after the change
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ColliderFollowsTransform : public PhysicsSceneTest, public ::testing::WithParamInterface<MoveCase> {};
 

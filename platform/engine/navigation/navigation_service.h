@@ -1,0 +1,68 @@
+#pragma once
+// The navigation service: bakes (or reads from its cache) each scene's navigation mesh on the
+// loader's thread, makes the crowd when the scene is switched in, and moves the crowd after the
+// per-frame hooks.
+//
+// A scene gets a mesh when its settings have a "navigation" entry and it has static level
+// colliders (scene_nav_input.h); otherwise its agents are inert. A bake that fails fails the
+// scene load with the reason. The cache lives in <data folder>/navcache, one file per hash of the
+// bake's inputs; a damaged or stale file is rebaked and replaced, never trusted.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/navigation/nav_crowd.h"
+#include "platform/engine/navigation/nav_mesh.h"
+
+namespace engine {
+
+class NavAgent;
+
+// Where the active scene's mesh came from.
+struct SceneNavReport {
+  bool hasMesh = false;
+  bool fromCache = false;            // read from a valid cache file, no bake ran
+  std::filesystem::path cacheFile;   // the file read or written
+  std::string cacheNote;             // why the cache was not used or not written; empty if neither
+  int polygons = 0;
+};
+
+class NavigationService final : public EngineService {
+ public:
+  // Crowd limits for every scene: NavCrowdSettings' defaults with room for 512 agents, enough for
+  // a mission's soldiers and allies at once.
+  static NavCrowdSettings DefaultCrowdSettings();
+
+  explicit NavigationService(Runtime& runtime, NavCrowdSettings crowdSettings = DefaultCrowdSettings());
+  ~NavigationService() override;
+  const char* name() const override { return "navigation"; }
+
+  std::string PrepareScene(SceneBlueprint& scene, const std::function<void(float)>& progress) override;
+  void SceneSwitched(Runtime& runtime, const SceneBlueprint& scene) override;
+  void AfterUpdate(Runtime& runtime) override;
+
+  // The active scene's mesh and crowd; null when it has none.
+  NavMesh* mesh() { return mesh_.get(); }
+  NavCrowd* crowd() { return crowd_.get(); }
+  const SceneNavReport& report() const { return report_; }
+  const std::filesystem::path& cacheDir() const { return cacheDir_; }
+
+ private:
+  friend class NavAgent;
+  void AddAgent(NavAgent& agent);
+  void RemoveAgent(NavAgent& agent);
+
+  Runtime& runtime_;
+  NavCrowdSettings crowdSettings_;
+  std::filesystem::path cacheDir_;
+  std::shared_ptr<NavMesh> mesh_;
+  std::unique_ptr<NavCrowd> crowd_;  // declared after the mesh: goes first
+  SceneNavReport report_;
+  std::vector<NavAgent*> agents_;  // enabled agents on active objects
+};
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include "platform/engine/navigation/scene_nav_input.h"
+
+#include <cmath>
+#include <variant>
+
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/physics/colliders.h"
+
+namespace engine {
+namespace {
+
+// World placement of an object while walking the file's tree, composed as Transform does.
+struct Placement {
+  Vec3 position{0, 0, 0};
+  Quat rotation = kIdentity;
+  Vec3 scale{1, 1, 1};
+
+  Placement Child(const ObjectBlueprint& child) const {
+    Placement placed;
+    placed.position = position + rotation * (scale * child.position);
+    placed.rotation = glm::normalize(rotation * child.rotation);
+    placed.scale = scale * child.scale;
+    return placed;
+  }
+  Vec3 Point(const Vec3& local) const { return position + rotation * (scale * local); }
+};
+
+std::string ReadSettings(const nlohmann::json& navigation, NavBuildSettings& settings) {
+  if (!navigation.is_object()) return "settings.navigation: expected an object of agent settings";
+  struct Key {
+    const char* name;
+    float* value;
+  };
+  const Key keys[] = {
+      {"agentRadius", &settings.agentRadius},     {"agentHeight", &settings.agentHeight},
+      {"agentMaxClimb", &settings.agentMaxClimb}, {"agentMaxSlope", &settings.agentMaxSlope},
+      {"cellSize", &settings.cellSize},           {"cellHeight", &settings.cellHeight},
+  };
+  for (const auto& [name, value] : navigation.items()) {
+    const Key* key = nullptr;
+    for (const Key& candidate : keys) {
+      if (name == candidate.name) key = &candidate;
+    }
+    if (key == nullptr) return "settings.navigation: unknown setting '" + name + "'";
+    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+      return "settings.navigation." + name + ": expected a number";
+    }
+    *key->value = value.get<float>();
+  }
+  return {};
+}
+
+// Mirrored by an odd number of negative scale factors, which turns every face inside out.
+bool Mirrors(const Vec3& scale) { return scale.x * scale.y * scale.z < 0; }
+
+std::string AppendMesh(const MeshShape& mesh, const Vec3& center, const Placement& at,
+                       NavBuildInput& geometry) {
+  if (mesh.indices.size() % 3 != 0) return "indices: not a whole number of triangles";
+  for (const uint32_t index : mesh.indices) {
+    if (index >= mesh.vertices.size()) return "indices: " + std::to_string(index) + " names no vertex";
+  }
+  const int first = static_cast<int>(geometry.vertices.size());
+  for (const Vec3& vertex : mesh.vertices) geometry.vertices.push_back(at.Point(center + vertex));
+  const bool flip = Mirrors(at.scale);
+  for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+    const int a = first + static_cast<int>(mesh.indices[i]);
+    const int b = first + static_cast<int>(mesh.indices[i + 1]);
+    const int c = first + static_cast<int>(mesh.indices[i + 2]);
+    geometry.indices.insert(geometry.indices.end(), {a, flip ? c : b, flip ? b : c});
+  }
+  return {};
+}
+
+std::string CollectObject(const ObjectBlueprint& object, const Placement& parent,
+                          const std::string& parentPath, SceneNavInput& out) {
+  if (!object.active) return {};
+  const Placement at = parent.Child(object);
+  const std::string path = parentPath.empty() ? object.name : parentPath + "/" + object.name;
+  for (const ComponentBlueprint& component : object.components) {
+    ColliderBlueprintResult read = ReadColliderBlueprint(component);
+    const std::string where = "object '" + path + "', component '" +
+                              (component.type ? component.type->name : std::string("?")) + "': ";
+    if (!read.error.empty()) return where + read.error;
+    if (!read.collider || !read.collider->isStatic || read.collider->isTrigger) continue;
+    const ColliderBlueprint& collider = *read.collider;
+    if (const auto* box = std::get_if<BoxShape>(&collider.shape)) {
+      AppendBox(out.geometry, at.Point(collider.center), at.scale * box->halfExtents, at.rotation);
+      ++out.colliderCount;
+    } else if (const auto* mesh = std::get_if<MeshShape>(&collider.shape)) {
+      std::string problem = AppendMesh(*mesh, collider.center, at, out.geometry);
+      if (!problem.empty()) return where + problem;
+      ++out.colliderCount;
+    }
+  }
+  for (const ObjectBlueprint& child : object.children) {
+    std::string problem = CollectObject(child, at, path, out);
+    if (!problem.empty()) return problem;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ReadSceneNavInput(const SceneBlueprint& scene, SceneNavInput& out) {
+  out = SceneNavInput{};
+  const auto navigation = scene.settings.find("navigation");
+  if (navigation == scene.settings.end()) return {};
+  out.requested = true;
+  if (std::string problem = ReadSettings(*navigation, out.settings); !problem.empty()) return problem;
+  const Placement root;
+  for (const ObjectBlueprint& object : scene.roots) {
+    if (std::string problem = CollectObject(object, root, {}, out); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+}  // namespace engine
