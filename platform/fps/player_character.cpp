@@ -68,6 +68,9 @@ void PlayerCharacter::Describe(engine::Describer<PlayerCharacter>& d) {
   d.Field("deathSound", &PlayerCharacter::deathSound);
   d.Field("drownedSound", &PlayerCharacter::drownedSound);
   d.Field("walker", &PlayerCharacter::walker);
+  d.Field("weaponObject", &PlayerCharacter::weaponObject);
+  d.Field("removeRootOnStart", &PlayerCharacter::removeRootOnStart);
+  d.Field("aiming", &PlayerCharacter::aiming);
 }
 
 }  // namespace fps

@@ -29,6 +29,15 @@ class PlayerCharacter : public DamageReceiver {
   engine::AudioClipRef deathSound;
   engine::AudioClipRef drownedSound;  // when empty, a drowning plays deathSound
   engine::Ref<PlayerWalker> walker;   // when empty, the walker on this object
+  // The object that holds the weapon set and the gun sway (the view weapon); the camera rig and
+  // the NPCs reach it through the player character.
+  engine::Ref<engine::SceneObject> weaponObject;
+  // The root-removal option: the player object is kept at the top of the scene hierarchy (the
+  // player mover takes it out of its parent at the start). Off, the player stays under the
+  // walker's main object. Default false.
+  bool removeRootOnStart = false;
+  // Aiming down the sights right now; the input settings set it from the aim control.
+  bool aiming = false;
 
   void ApplyDamage(const Damage& hit) override;
   bool dead() const { return dead_; }

@@ -13,15 +13,34 @@ class WeaponBehavior : public engine::Component {
   // Scene settings.
   bool silentShots = false;  // a silenced gun: its shots are never heard. Default false.
 
+  // Aiming this gun in third person looks through its sights from the first-person view (a
+  // scope). Default false.
+  bool firstPersonAimInThirdPerson = false;
+  // Seconds after the gun is taken in hand before it is ready to aim. Default 0.5.
+  float readyTime = 0.5f;
+  // Seconds one melee swing lasts. Default 0.6.
+  float meleeSwingTime = 0.6f;
+
   // Run-time state.
   // Game time (s) at which the weapon last started firing; -16 until its first shot, so that
   // nothing counts as "just fired" when a level starts.
   float shootStartTime = -16;
+  // Game time (s) at which the trigger was last let go; -16 until the first release.
+  float releaseTime = -16;
 
   // The trigger is pulled: records the current game time as the start of firing.
   void StartFiring();
+  // The trigger is let go: records the current game time as the release.
+  void StopFiring();
+  // Starts a melee swing now (a swing under way is not restarted).
+  void StartMeleeSwing();
+  // Seconds left of the melee swing under way; 0 when none is.
+  float meleeSwingDelay() const;
 
   static void Describe(engine::Describer<WeaponBehavior>& d);
+
+ private:
+  float meleeSwingEnds_ = -16;  // game time (s) the swing under way ends
 };
 
 class WeaponSet : public engine::Component {
@@ -33,6 +52,14 @@ class WeaponSet : public engine::Component {
   WeaponBehavior* CurrentWeapon() const { return currentWeapon.get(); }
   // Puts `weapon` in hand (null empties the hands).
   void SelectWeapon(WeaponBehavior* weapon) { currentWeapon = weapon; }
+  // The player switches to `weapon`: puts it in hand and records the switch time, from which the
+  // gun's ready time runs.
+  void SwitchTo(WeaponBehavior* weapon);
+
+  // Game time (s) of the last switch; -16 until the first, so a gun in hand at the start is ready.
+  float lastSwitchTime = -16;
+  // An off-hand throw (a grenade) is under way. Default false.
+  bool offhandThrowActive = false;
 
   static void Describe(engine::Describer<WeaponSet>& d);
 };
