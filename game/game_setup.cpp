@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "game/level_controller.h"
 #include "game/sound_manager.h"
+#include "npc/npc_components.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/fps/fps_components.h"
 #include "platform/minimap/minimap.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
   fps::RegisterFpsComponents();
   minimap::RegisterMinimapComponents();
   soldiers::RegisterSoldierComponents();
+  npc::RegisterNpcComponents();
 
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");

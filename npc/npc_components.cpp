@@ -1,0 +1,27 @@
+#include "npc/npc_components.h"
+
+#include "npc/ai.h"
+#include "npc/body_part_damage.h"
+#include "npc/character_damage.h"
+#include "npc/npc_attack.h"
+#include "npc/npc_registry.h"
+#include "npc/npc_spawner.h"
+#include "npc/waypoint_group.h"
+#include "platform/engine/core/reflection.h"
+#include "platform/fps/npc_facing_components.h"
+
+namespace npc {
+
+void RegisterNpcComponents() {
+  fps::RegisterNpcFacingComponents();
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<AI>("AI");
+  registry.Register<NPCRegistry>("NPCRegistry");
+  registry.Register<CharacterDamage>("CharacterDamage");
+  registry.Register<BodyPartDamage>("BodyPartDamage");
+  registry.Register<NPCAttack>("NPCAttack");
+  registry.Register<NPCSpawner>("NPCSpawner");
+  registry.Register<WaypointGroup>("WaypointGroup");
+}
+
+}  // namespace npc

@@ -1,0 +1,44 @@
+#pragma once
+// The NPC registry on the "NPC Manager" object: the list of the level's NPC agents, and the
+// closest-target search their idle loops run to pick whom to fight.
+
+#include <vector>
+
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/math/math.h"
+
+namespace npc {
+
+class AI;
+
+class NPCRegistry : public engine::Component {
+ public:
+  // The registered agents, in the order they registered. An agent whose object is gone reads
+  // empty and is passed over.
+  std::vector<engine::Ref<AI>> Npcs;
+
+  // Appends the agent (once; a second registration changes nothing).
+  void Register(AI& npc);
+  // Takes the agent out of the list (a dead NPC).
+  void Unregister(AI& npc);
+  bool IsRegistered(const AI& npc) const;
+
+  // The closest-target search for `npc` standing at `position` with reach `radius` (m) and
+  // faction `faction`. Linear in the number of registered NPCs; tests no sight. It may set the
+  // agent's target to the player or to the nearest hostile NPC within reach:
+  //   1. The player's distance dP, and the player's range rP: `radius` once the NPC heard the
+  //      player; otherwise sneakRangeMod x radius while the player crouches, sneakRangeMod x 0.75
+  //      x radius while prone, and `radius` standing.
+  //   2. The nearest hostile NPC closer than `radius` (ties: the first registered); dN is its
+  //      distance, or `radius` without one.
+  //   3. A hunter, or a faction other than 1 with dP below both rP and dN: the player.
+  //   4. Otherwise the nearest hostile NPC, if any: target, its agent, its eye height and the
+  //      last visible target position at its eye point.
+  //   5. Otherwise nothing changes.
+  void FindClosestTarget(AI& npc, const engine::Vec3& position, float radius, int faction) const;
+
+  static void Describe(engine::Describer<NPCRegistry>& d);
+};
+
+}  // namespace npc
