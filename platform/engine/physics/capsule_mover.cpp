@@ -15,6 +15,13 @@ constexpr float kWalkableSlack = 1e-3f;
 // The face-under-contact ray starts this far beyond the contact point and above it (m).
 constexpr float kFaceProbeInset = 0.01f;
 constexpr float kFaceProbeRise = 0.05f;
+// Contacts this close to the bottom centre (a fraction of the radius, horizontally) are under
+// the footprint: the capsule stands on them whichever way it moves.
+constexpr float kFootprint = 0.25f;
+// A contact whose normal is within about 8 degrees of the face's lies on that face; an edge
+// contact beyond the footprint leans at least 14 degrees away from it (sweeps against box edges
+// report the normal a few degrees further tilted still).
+constexpr float kSameFaceCos = 0.99f;
 
 constexpr Vec3 kDown{0, -1, 0};
 
@@ -78,7 +85,7 @@ uint32_t CapsuleMover::Move(const Vec3& wanted, float deltaTime) {
   }
 
   position_ = end;
-  const std::optional<float> ground = GroundBelow(position_);
+  const std::optional<float> ground = GroundBelow(position_, Horizontal(displacement), snap);
   grounded_ = ground.has_value();
   if (grounded_) {
     // Settle the last few centimetres so a landing rests on the ground, not above it.
@@ -96,12 +103,15 @@ void CapsuleMover::SetPosition(const Vec3& position) {
   if (!IsFinite(position)) throw std::invalid_argument("mover: position is not finite");
   position_ = position;
   PlaceCollider();
-  grounded_ = GroundBelow(position_).has_value();
+  // Out of the floor before testing it: a spawn point sunk into the ground stands on it rather
+  // than looking airborne and landing on the next Move.
+  Depenetrate();
+  grounded_ = GroundBelow(position_, Vec3{0.0f}, false).has_value();
   flags_ = grounded_ ? kCollidedBelow : kCollidedNone;
   velocity_ = Vec3{0.0f};
   landed_ = false;
   fallDistance_ = 0.0f;
-  airPeak_ = position.y;
+  airPeak_ = position_.y;
 }
 
 // Up (jump plus step height), across (slide), down (undo the step, fall, stick to the ground).
@@ -117,10 +127,11 @@ bool CapsuleMover::Attempt(const Vec3& start, const Vec3& displacement, float st
   }
   const float stepped = std::min(risen, stepUp);
 
-  SlideAcross(position, Horizontal(displacement), flags);
+  const Vec3 heading = Horizontal(displacement);
+  SlideAcross(position, heading, flags);
 
   const float drop = stepped + std::max(-displacement.y, 0.0f);
-  const Landing landing = Descend(position, drop, snap ? settings_.stepOffset : 0.0f, flags);
+  const Landing landing = Descend(position, drop, snap ? settings_.stepOffset : 0.0f, heading, flags);
   end = position;
   if (stepUp <= 0.0f || !landing.touched) return true;
   // A step is a ledge no higher than stepOffset above the feet, with a top to stand on;
@@ -154,7 +165,7 @@ void CapsuleMover::SlideAcross(Vec3& position, const Vec3& motion, uint32_t& fla
 }
 
 CapsuleMover::Landing CapsuleMover::Descend(Vec3& position, float distance, float snap,
-                                            uint32_t& flags) const {
+                                            const Vec3& heading, uint32_t& flags) const {
   Landing landing;
   const float reach = distance + snap;
   if (reach < kMinMove) return landing;
@@ -164,7 +175,8 @@ CapsuleMover::Landing CapsuleMover::Descend(Vec3& position, float distance, floa
     return landing;
   }
   const float travel = std::max(hit.distance - settings_.skinWidth, 0.0f);
-  const bool standable = StandsOn(hit, position);
+  const bool mayStepDown = snap > 0.0f;
+  const bool standable = StandsOn(hit, position, heading, mayStepDown);
   if (travel > distance && !standable) {
     // Within the snap reach only, and not ground to stick to: just fall the distance.
     position.y -= distance;
@@ -186,7 +198,7 @@ CapsuleMover::Landing CapsuleMover::Descend(Vec3& position, float distance, floa
     if (length < kMinMove) break;
     const StraightMove step = MoveStraight(position, slide);
     if (!step.blocked) break;
-    if (StandsOn(step.hit, position)) {
+    if (StandsOn(step.hit, position, heading, mayStepDown)) {
       flags |= kCollidedBelow;
       landing = {true, true, step.hit.point.y};
       break;
@@ -197,10 +209,11 @@ CapsuleMover::Landing CapsuleMover::Descend(Vec3& position, float distance, floa
   return landing;
 }
 
-std::optional<float> CapsuleMover::GroundBelow(const Vec3& position) const {
+std::optional<float> CapsuleMover::GroundBelow(const Vec3& position, const Vec3& heading,
+                                               bool mayStepDown) const {
   QueryHit hit;
   if (!Cast(position, kDown, settings_.skinWidth + settings_.groundProbe, hit)) return std::nullopt;
-  if (!StandsOn(hit, position)) return std::nullopt;
+  if (!StandsOn(hit, position, heading, mayStepDown)) return std::nullopt;
   return hit.distance;
 }
 
@@ -228,17 +241,37 @@ bool CapsuleMover::IsWalkable(const Vec3& normal) const {
   return normal.y >= cosSlopeLimit_ - kWalkableSlack;
 }
 
-bool CapsuleMover::StandsOn(const QueryHit& hit, const Vec3& position) const {
-  if (IsWalkable(hit.normal)) return true;
+// The rounded bottom touches an edge with a slanted normal even on flat ground, and touches a
+// ramp off-centre with the ramp's own normal: the face just beyond the contact tells them apart.
+bool CapsuleMover::StandsOn(const QueryHit& hit, const Vec3& position, const Vec3& heading,
+                            bool mayStepDown) const {
   if (hit.normal.y <= 0.0f) return false;
-  Vec3 outward = Horizontal(hit.point - CapsuleCentre(position));
-  if (glm::length(outward) < 1e-6f) return false;
-  outward = glm::normalize(outward);
+  const Vec3 offset = Horizontal(hit.point - CapsuleCentre(position));
+  const float reach = glm::length(offset);
+  if (reach <= settings_.radius * kFootprint) return IsWalkable(hit.normal);
+
+  const Vec3 outward = offset / reach;
   const Vec3 origin = hit.point + outward * kFaceProbeInset + kUp * kFaceProbeRise;
   const QueryOptions options{false, collider_};
   const std::optional<QueryHit> face =
       world_.Raycast(origin, kDown, 2.0f * kFaceProbeRise, settings_.collisionMask, options);
-  return face && IsWalkable(face->normal);
+  if (face && glm::dot(face->normal, hit.normal) >= kSameFaceCos) return IsWalkable(hit.normal);
+
+  // An edge far out under the rim: it holds up only the walkable side it belongs to, and only a
+  // capsule that is not walking off it, unless that walk is down a stair.
+  if (!IsWalkable(face ? face->normal : hit.normal)) return false;
+  const bool leaving = glm::dot(heading, outward) < -kMinMove;
+  return !leaving || (mayStepDown && StairBelow(position));
+}
+
+bool CapsuleMover::StairBelow(const Vec3& position) const {
+  const Vec3 bottom = CapsuleCentre(position) - kUp * (settings_.height * 0.5f);
+  const QueryOptions options{false, collider_};
+  const std::optional<QueryHit> below =
+      world_.Raycast(bottom + kUp * kFaceProbeRise, kDown,
+                     kFaceProbeRise + settings_.stepOffset + settings_.skinWidth,
+                     settings_.collisionMask, options);
+  return below && IsWalkable(below->normal);
 }
 
 bool CapsuleMover::Cast(const Vec3& position, const Vec3& direction, float distance,

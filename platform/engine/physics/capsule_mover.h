@@ -55,19 +55,27 @@ class CapsuleMover {
   // for velocity(); <= 0 leaves it zero.
   uint32_t Move(const Vec3& displacement, float deltaTime);
 
-  // Teleports without sweeping (spawn points, respawn). Re-tests the ground, clears the flags and
-  // the fall in progress. Throws std::invalid_argument for a non-finite position.
+  // Teleports without sweeping (spawn points, respawn), pushes itself out of what it was put
+  // into (a spawn point sunk into the floor stands on it), then re-tests the ground and clears
+  // the flags and the fall in progress: a teleport is never a landing. Throws
+  // std::invalid_argument for a non-finite position.
   void SetPosition(const Vec3& position);
 
   Vec3 position() const { return position_; }
   // On ground it can stand on (not steeper than the limit) within skinWidth + groundProbe below.
   // A Move that ends this close to such ground without rising settles onto it.
+  // Standing means the support is under the capsule's footprint: a walkable face, or an edge
+  // within a quarter radius of the bottom centre. An edge further out still holds a capsule that
+  // is not moving away from it (stepping up, standing still), or one walking down onto ground at
+  // most stepOffset below its bottom (a stair); a capsule walking off a higher ledge drops as soon
+  // as its middle is past the edge instead of rolling down over it.
   bool isGrounded() const { return grounded_; }
   uint32_t collisionFlags() const { return flags_; }
   // Distance moved by the last Move over its deltaTime, m/s.
   Vec3 velocity() const { return velocity_; }
   // True after the Move that turned airborne into grounded; fallDistance() is the height (m)
-  // dropped from the highest point of that time in the air to the landing.
+  // dropped from the highest point since it last stood on ground (or was teleported) to the
+  // landing: a walk off a 1 m ledge is 1 m, a jump back onto the same floor its apex height.
   bool landed() const { return landed_; }
   float fallDistance() const { return fallDistance_; }
 
@@ -83,8 +91,13 @@ class CapsuleMover {
 
   Vec3 CapsuleCentre(const Vec3& position) const { return position + settings_.center; }
   bool IsWalkable(const Vec3& normal) const;
-  // A contact on an edge has a slanted normal even on flat ground: also asks the face under it.
-  bool StandsOn(const QueryHit& hit, const Vec3& position) const;
+  // Whether the sweep contact `hit` holds up the capsule at `position` while it moves by the
+  // horizontal `heading` (m; zero for standing still). `mayStepDown`: it was on the ground and is
+  // not rising, so a stair below lets it keep rolling down an edge it is leaving.
+  bool StandsOn(const QueryHit& hit, const Vec3& position, const Vec3& heading,
+                bool mayStepDown) const;
+  // Walkable ground under the capsule's bottom centre no more than stepOffset down.
+  bool StairBelow(const Vec3& position) const;
   // Nearest blocking hit of the capsule moved from `position` by `distance` along unit `direction`.
   bool Cast(const Vec3& position, const Vec3& direction, float distance, QueryHit& hit) const;
   // Moves along `motion`, stopping a skin short of the first hit.
@@ -97,14 +110,15 @@ class CapsuleMover {
     float contactY = 0;      // height of the supporting contact point, m
   };
   // Drops by `distance`, or up to `distance + snap` onto standable ground when snapping; ground
-  // too steep to stand on turns the rest of the drop into a slide down it.
-  Landing Descend(Vec3& position, float distance, float snap, uint32_t& flags) const;
+  // too steep to stand on turns the rest of the drop into a slide down it. `heading` as in StandsOn.
+  Landing Descend(Vec3& position, float distance, float snap, const Vec3& heading,
+                  uint32_t& flags) const;
   // One try of the whole move; `stepUp` > 0 tries it lifted over a possible step. False when the
   // step turned out not to be one (too high, or onto ground it cannot stand on).
   bool Attempt(const Vec3& start, const Vec3& displacement, float stepUp, bool snap, Vec3& end,
                uint32_t& flags) const;
   // Distance (m) from the capsule down to standable ground within the skin and probe reach.
-  std::optional<float> GroundBelow(const Vec3& position) const;
+  std::optional<float> GroundBelow(const Vec3& position, const Vec3& heading, bool mayStepDown) const;
   void Depenetrate();
   void PlaceCollider();
   void TrackFall(const Vec3& start, bool wasGrounded);
