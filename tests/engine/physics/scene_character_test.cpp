@@ -117,11 +117,11 @@ TEST_F(PhysicsSceneTest, ObjectFollowsTheCapsuleOffALedgeUpAStepAndAgainstAWall)
   EXPECT_NEAR(transform.position().y, 1.0f, 0.03f);
   walker.walk = {0, 0, 2};
 
-  // Off the block's edge down to the floor, one landing. (The rounded bottom rolls over the
-  // edge on the ground before it falls, so the reported fall is shorter than the 1 m drop.)
+  // Off the block's edge down to the floor: one landing, reporting the whole 1 m drop.
   ASSERT_TRUE(RunUntil([&] { return transform.position().z > 4; }, 300));
   EXPECT_NEAR(transform.position().y, 0.0f, 0.03f);
   EXPECT_EQ(walker.landings, 1);
+  EXPECT_NEAR(walker.lastFall, 1.0f, 0.1f);
 
   // Up the step without jumping, then blocked by the wall one radius short of its face.
   ASSERT_TRUE(RunUntil([&] { return transform.position().z > 6; }, 300));
