@@ -6,6 +6,7 @@
 #include "platform/fps/input_settings.h"
 #include "platform/fps/iron_sights.h"
 #include "platform/fps/mouse_look.h"
+#include "platform/fps/npc_facing_components.h"
 #include "platform/fps/player_body.h"
 #include "platform/fps/player_mover.h"
 #include "platform/fps/walker_view_state.h"
@@ -15,6 +16,8 @@
 namespace fps {
 
 void RegisterCameraSideComponents() {
+  // The rig needs the weapon set and the stance as much as the NPCs do.
+  RegisterNpcFacingComponents();
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<InputSettings>("InputSettings");
   registry.Register<MouseLook>("MouseLook");
