@@ -1,5 +1,6 @@
 #include "game/game_setup.h"
 
+#include "camera/camera_control.h"
 #include "game/game_manager.h"
 #include "game/level_controller.h"
 #include "game/sound_manager.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents() {
   minimap::RegisterMinimapComponents();
   soldiers::RegisterSoldierComponents();
   npc::RegisterNpcComponents();
+  camera::RegisterCameraComponents();
 
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");
