@@ -263,8 +263,14 @@ TEST_F(AgentTest, GoToPositionAndChangeFactionSetTheirFields) {
 // ---- Enabling -------------------------------------------------------------------------------
 
 TEST_F(AgentTest, EnablingFindsThePlayerWeaponsAndOwnPartsAndSetsTheSightMask) {
-  StartRange({Npc("Scout", {0, 0, 0}, {{"footStepVol", 0.3}, {"vocalVol", 0.8}})});
+  StartRange({Npc("Scout", {0, 0, 0}, {{"footStepVol", 0.3}, {"vocalVol", 0.8}, {"jokeFx", "sounds/step.wav"}}),
+              Npc("Quiet", {4, 0, 0}, {{"jokePlaying", 7}})});
   const npc::AI& scout = Ai("Scout");
+  // No joke counts as playing: twice the joke's length in the past.
+  const double jokeLength = runtime().service<engine::AudioService>()->Clip({"sounds/step.wav"})->Length();
+  ASSERT_GT(jokeLength, 0);
+  EXPECT_FLOAT_EQ(scout.jokePlaying, static_cast<float>(-2 * jokeLength));
+  EXPECT_FLOAT_EQ(Ai("Quiet").jokePlaying, 7) << "without a joke clip it is left alone";
   EXPECT_EQ(scout.playerObj.get(), &Player());
   EXPECT_EQ(scout.playerTransform.get(), &Player());
   EXPECT_EQ(scout.FPSWalker.get(), &Stance());
