@@ -236,7 +236,7 @@ void CameraControl::FollowPlayer() {
   CameraControlState& s = state_;
   const engine::Vec3 player = Player().position();
   // 6. The follow target; first person follows the head's lean.
-  s.targetPos = thirdPersonActive ? player : player + Player().right() * walker_->leanOffset;
+  s.targetPos = thirdPersonActive ? player : player + Player().right() * walker_->leanOffset();
   // 7. The smooth time.
   float smoothTime = 0;
   const fps::WorldRecenter* recenter = worldRecenter_.get();
@@ -257,7 +257,7 @@ void CameraControl::FollowPlayer() {
 void CameraControl::EaseEyeHeight() {
   // 8. The eyes follow a change of stance smoothly.
   CameraControlState& s = state_;
-  s.dampOrg = engine::SmoothDamp(s.dampOrg, walker_->eyeHeight, s.dampVelocity, walker_->eyeHeightSmoothTime,
+  s.dampOrg = engine::SmoothDamp(s.dampOrg, walker_->eyeHeight(), s.dampVelocity, walker_->eyeHeightSmoothTime,
                                  runtime().clock().smoothDeltaTime());
 }
 
@@ -266,7 +266,7 @@ void CameraControl::EaseStanceOffset() {
   CameraControlState& s = state_;
   const fps::WalkerViewState& walker = *walker_;
   float factor = 0;
-  if (walker.crouched() && walker.moving) {
+  if (walker.crouched() && walker.moving()) {
     factor = 0.5f;
   } else if (walker.prone()) {
     factor = -0.7f;

@@ -64,7 +64,7 @@ void CameraControl::ThirdPersonFrame() {
   placed.SetPosition(s.camPos + s.direction * (currentDistance + s.smoothedDistance) + up * s.offsetAmt.y);
 
   // 13. A still player holds the view weapon still.
-  if (!walker_->moving) {
+  if (!walker_->moving()) {
     ironSights_->sideOffset = 0;
     ironSights_->raiseOffset = 0;
   }

@@ -21,7 +21,7 @@ void CameraAnimation::OnStarted() {
 void CameraAnimation::OnUpdate() {
   const float deltaTime = runtime().clock().deltaTime();
   const WalkerViewState* walker = walker_.get();
-  const bool walking = walker && walker->moving && !walker->jumping && walker->fallingDistance <= 0;
+  const bool walking = walker && walker->moving() && !walker->jumping && walker->fallingDistance <= 0;
   weight_ = engine::MoveTowards(weight_, walking ? 1.0f : 0.0f, blendSpeed * deltaTime);
   if (walking) {
     const float pace = walker->sprinting() ? sprintCycleFactor : 1.0f;

@@ -6,7 +6,7 @@ namespace fps {
 
 engine::Transform* CameraRig::mainCameraTransform() const {
   engine::SceneObject* camera = mainCameraObj.get();
-  return camera ? &camera->transform() : nullptr;
+  return camera ? &camera->transform() : &transform();
 }
 
 CameraRig* CameraRig::OfMainCamera(const engine::Runtime& runtime) {

@@ -53,7 +53,8 @@ class CameraRig : public engine::Component {
   float lerpSpeedAmt = 0;      // current smooth time of the follow point, s
   float tpPressTime = 0;       // game time of the last press of the camera toggle, s
 
-  // The main camera's transform; null when there is none.
+  // The main camera's transform: the one the rig found at its start, else the rig's own (a rig
+  // sits on the main camera).
   engine::Transform* mainCameraTransform() const;
 
   // The rig on the active main camera (the object tagged "MainCamera"), or null.

@@ -38,7 +38,7 @@ void IronSights::OnUpdate() {
 
 void IronSights::Bob(float deltaTime) {
   const WalkerViewState* walker = walker_.get();
-  const bool onFoot = walker && walker->moving && !walker->jumping && walker->fallingDistance <= 0;
+  const bool onFoot = walker && walker->moving() && !walker->jumping && walker->fallingDistance <= 0;
   if (!onFoot) {
     const float settle = deltaTime * kBobSettleSpeed;
     sideOffset = engine::Lerp(sideOffset, 0, settle);

@@ -22,27 +22,28 @@ bool WalkerViewState::sprinting() const { return walker_ && walker_->sprintActiv
 float WalkerViewState::sidewaysInput() const { return walker_ ? walker_->movementInput.x : 0.0f; }
 engine::Vec2 WalkerViewState::movementInput() const { return walker_ ? walker_->movementInput : engine::Vec2{0, 0}; }
 
+float WalkerViewState::eyeHeight() const {
+  if (swimming) return swimmingEyeHeight;
+  if (prone()) return proneEyeHeight;
+  if (crouched()) return crouchedEyeHeight;
+  return standingEyeHeight;
+}
+
+float WalkerViewState::leanOffset() const { return std::clamp(leanAmount(), -1.0f, 1.0f) * leanDistance; }
+
+bool WalkerViewState::moving() const {
+  const engine::Vec2 input = movementInput();
+  return std::abs(input.x) > kMovingInput || std::abs(input.y) > kMovingInput;
+}
+
 void WalkerViewState::OnCreated() {
   walker_ = GetComponent<PlayerWalker>();
   stance_ = GetComponent<WalkerStance>();
   controller_ = GetComponent<engine::CharacterController>();
   highestPoint_ = transform().position().y;
-  eyeHeight = standingEyeHeight;
 }
 
 void WalkerViewState::OnUpdate() {
-  if (swimming) {
-    eyeHeight = swimmingEyeHeight;
-  } else if (prone()) {
-    eyeHeight = proneEyeHeight;
-  } else if (crouched()) {
-    eyeHeight = crouchedEyeHeight;
-  } else {
-    eyeHeight = standingEyeHeight;
-  }
-  leanOffset = std::clamp(leanAmount(), -1.0f, 1.0f) * leanDistance;
-  const engine::Vec2 input = movementInput();
-  moving = std::abs(input.x) > kMovingInput || std::abs(input.y) > kMovingInput;
   if (const engine::CharacterController* controller = controller_.get()) FollowFlight(*controller);
 }
 

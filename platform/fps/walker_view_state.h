@@ -4,12 +4,12 @@
 // falls. It sits on the player object beside the PlayerWalker (input and sprint) and the
 // WalkerStance (lean, crouch, prone), and reads them rather than keeping copies.
 //
-// Every frame it sets the eye height for the stance (swimming, prone, crouched or standing),
-// the lean offset from the lean amount, and `moving` from the movement input. With a
-// CharacterController on the player it also follows the capsule through the air: `jumping`
-// from a take-off that rose off the ground until the next landing, and `fallingDistance`, the
-// height dropped since the highest point of the time in the air. Without one, whoever moves the
-// player writes those two.
+// The eye height for the stance (swimming, prone, crouched or standing), the lean offset and
+// whether the player moves are read from the walker's parts whenever asked, so they are never a
+// frame behind the controls. With a CharacterController on the player it also follows the
+// capsule through the air every frame: `jumping` from a take-off that rose off the ground until
+// the next landing, and `fallingDistance`, the height dropped since the highest point of the
+// time in the air. Without one, whoever moves the player writes those two.
 
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
@@ -41,12 +41,16 @@ class WalkerViewState : public engine::Component {
   engine::Ref<engine::SceneObject> mainObject;
 
   // ---- Run-time state ----
-  float eyeHeight = 1.6f;     // wanted eye height for the stance, m above the feet
-  float leanOffset = 0;       // sideways head offset, m, positive to the player's right
-  bool moving = false;        // the movement input is not at rest
   bool swimming = false;      // set by the water volumes
   bool jumping = false;       // in the air after a take-off, until the landing
   float fallingDistance = 0;  // m dropped since the highest point of this time in the air
+
+  // Wanted eye height for the stance, m above the feet.
+  float eyeHeight() const;
+  // Sideways head offset, m, positive to the player's right.
+  float leanOffset() const;
+  // The movement input is not at rest.
+  bool moving() const;
 
   // Read from the walker's other parts (false / 0 when the player lacks them).
   bool crouched() const;
