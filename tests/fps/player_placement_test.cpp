@@ -32,7 +32,7 @@ TEST_F(CameraSideTest, ATeleportPutsThePlayerAndItsCapsuleThereAndTellsTheRig) {
 
 class RootRemovalTest : public CameraSideTest, public ::testing::WithParamInterface<bool> {
  protected:
-  // The player inside a prefab root, as a framework prefab brings it.
+  // The player inside a root object, the way the framework packs the player.
   std::string SceneText() const override {
     std::string scene = fpstest::kCameraSideRange;
     const std::string player = R"({"name": "Player", "tag": "Player", "layer": 10,)";
