@@ -27,7 +27,7 @@
 #include "platform/fps/walker_view_state.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace cameratest {
 
@@ -67,27 +67,18 @@ inline constexpr char kCameraRange[] = R"({"objects": [
 ]})";
 
 // The camera range, started and ready for its first frame.
-class CameraRangeTest : public testsupport::RuntimeTest {
+class CameraRangeTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
-    engine::RegisterEngineComponents();
     fps::RegisterFpsComponents();
     camera::RegisterCameraComponents();
-    RuntimeTest::SetUp();
+    EngineTest::SetUp();
     WriteScene("CameraRange", SceneText());
     Start("CameraRange");
-  }
-  void PrepareRuntime(engine::Runtime& runtime) override {
-    engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
   }
   // A test may start from another layout.
   virtual std::string SceneText() const { return kCameraRange; }
 
-  engine::SceneObject& Object(const char* path) {
-    engine::SceneObject* found = runtime().Find(path);
-    if (!found) throw std::runtime_error(std::string("no active object '") + path + "'");
-    return *found;
-  }
   // The wall and the crate start switched off.
   engine::SceneObject& Obstacle(const char* name) { return Object("Obstacles").transform().Find(name)->object(); }
   camera::CameraControl& rig() { return *Object("CameraPivot/Main Camera").GetComponent<camera::CameraControl>(); }

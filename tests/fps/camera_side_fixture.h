@@ -31,7 +31,7 @@
 #include "platform/fps/weapon_set.h"
 #include "platform/fps/world_recenter.h"
 #include "platform/touch/touch_input.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace fpstest {
 
@@ -69,33 +69,22 @@ inline constexpr char kCameraSideRange[] = R"({"objects": [
          "children": [{"name": "Rifle", "components": [{"type": "WeaponBehavior"}]}]}]}]}
 ]})";
 
-class CameraSideTest : public testsupport::RuntimeTest {
+class CameraSideTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
-    engine::RegisterEngineComponents();
     fps::RegisterFpsComponents();
     fps::RegisterCameraSideComponents();
     // The game's rig derives from this base; here the base stands in for it.
     engine::TypeRegistry::Instance().Register<fps::CameraRig>("CameraRig");
-    RuntimeTest::SetUp();
+    EngineTest::SetUp();
     WriteScene("CameraSideRange", SceneText());
     Start("CameraSideRange");
   }
-  void PrepareRuntime(engine::Runtime& runtime) override {
-    engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
-  }
   virtual std::string SceneText() const { return kCameraSideRange; }
 
-  engine::SceneObject& Object(const char* path) {
-    engine::SceneObject* found = runtime().Find(path);
-    if (!found) throw std::runtime_error(std::string("no active object '") + path + "'");
-    return *found;
-  }
   template <class T>
   T& On(const char* path) {
-    T* found = Object(path).GetComponent<T>();
-    if (!found) throw std::runtime_error(std::string("nothing of the kind on '") + path + "'");
-    return *found;
+    return Get<T>(path);
   }
   fps::CameraRig& rig() { return On<fps::CameraRig>("CameraPivot/Main Camera"); }
   fps::MouseLook& look() { return On<fps::MouseLook>("CameraPivot"); }

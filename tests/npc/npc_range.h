@@ -34,7 +34,7 @@
 #include "platform/fps/walker_stance.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/soldiers/soldier_components.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace npc_test {
 
@@ -87,22 +87,18 @@ class RangeCameraRig : public fps::CameraRig {
   }
 };
 
-class NpcRangeTest : public testsupport::RuntimeTest {
+class NpcRangeTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
-    engine::RegisterEngineComponents();
     fps::RegisterFpsComponents();
     soldiers::RegisterSoldierComponents();
     npc::RegisterNpcComponents();
     engine::TypeRegistry::Instance().Register<RangeCameraRig>("RangeCameraRig");
-    RuntimeTest::SetUp();
+    EngineTest::SetUp();
     // A real clip for footsteps and voices.
     std::filesystem::create_directories(config_.contentDir / "sounds");
     std::filesystem::copy_file(testsupport::ProjectContentDir() / "sounds" / "click.wav",
                                config_.contentDir / "sounds" / "step.wav");
-  }
-  void PrepareRuntime(engine::Runtime& runtime) override {
-    engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
   }
 
   // Writes the range with the player at `playerPosition` and `objects` added, and starts it.
@@ -151,11 +147,6 @@ class NpcRangeTest : public testsupport::RuntimeTest {
 
   // ---- Lookups ---------------------------------------------------------------------------------
 
-  engine::SceneObject& Object(const std::string& path) {
-    engine::SceneObject* found = runtime().Find(path);
-    if (!found) throw std::runtime_error("no active object " + path);
-    return *found;
-  }
   npc::AI& Ai(const std::string& path) { return *Object(path).GetComponent<npc::AI>(); }
   engine::NavAgent& Agent(const std::string& path) { return *Object(path).GetComponent<engine::NavAgent>(); }
   int AnimState(const std::string& path) {

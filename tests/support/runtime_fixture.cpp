@@ -74,6 +74,12 @@ bool RuntimeTest::RunUntil(const std::function<bool()>& condition, int maxFrames
   return condition();
 }
 
+engine::SceneObject& RuntimeTest::Object(std::string_view path) {
+  engine::SceneObject* found = runtime_->Find(path);
+  if (!found) throw std::runtime_error("no active object '" + std::string(path) + "'");
+  return *found;
+}
+
 bool RuntimeTest::RunUntilReal(const std::function<bool()>& condition, double seconds, float frameTime) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!condition()) {

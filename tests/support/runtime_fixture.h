@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,15 @@ class RuntimeTest : public ::testing::Test {
   virtual void PrepareRuntime(engine::Runtime&) {}
 
   engine::Runtime& runtime() { return *runtime_; }
+  // The active object at the name or path; throws, failing the test with the path, when none.
+  engine::SceneObject& Object(std::string_view path);
+  // The first component of kind T on that object; throws when it has none.
+  template <class T>
+  T& Get(std::string_view path) {
+    T* found = Object(path).GetComponent<T>();
+    if (!found) throw std::runtime_error("no such component on '" + std::string(path) + "'");
+    return *found;
+  }
   engine::CaptureSink& logs() { return *capture_; }
   void RunFrames(int frames, float frameTime = kFrameTime);
   // Steps frames until the condition holds; false when it never did within maxFrames.

@@ -53,16 +53,7 @@ class NavSceneTest : public testsupport::RuntimeTest {
   }
 
   NavigationService& navigation() { return *runtime().service<NavigationService>(); }
-  SceneObject& Object(const std::string& path) {
-    SceneObject* found = runtime().Find(path);
-    if (found == nullptr) throw std::runtime_error("no active object " + path);
-    return *found;
-  }
-  NavAgent& Agent(const std::string& path) {
-    NavAgent* agent = Object(path).GetComponent<NavAgent>();
-    if (agent == nullptr) throw std::runtime_error("no agent on " + path);
-    return *agent;
-  }
+  NavAgent& Agent(const std::string& path) { return Get<NavAgent>(path); }
 };
 
 }  // namespace engine::nav_test
