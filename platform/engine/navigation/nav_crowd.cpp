@@ -171,13 +171,17 @@ bool NavCrowd::IsStopped(NavAgentId id) const {
 
 // ---- Parameters ------------------------------------------------------------------------------
 
-void NavCrowd::SetSpeed(NavAgentId id, float metresPerSecond) {
+void NavCrowd::SetParam(NavAgentId id, float NavAgentParams::*field, float value, bool detourSeesIt) {
   Agent* agent = Find(id);
   if (!agent) return;
   NavAgentParams params = agent->params;
-  params.speed = metresPerSecond;
+  params.*field = value;
   agent->params = Sanitized(params, settings_.maxAgentRadius);
-  UpdateDetourParams(*agent);
+  if (detourSeesIt) UpdateDetourParams(*agent);
+}
+
+void NavCrowd::SetSpeed(NavAgentId id, float metresPerSecond) {
+  SetParam(id, &NavAgentParams::speed, metresPerSecond, true);
 }
 
 float NavCrowd::Speed(NavAgentId id) const {
@@ -186,12 +190,7 @@ float NavCrowd::Speed(NavAgentId id) const {
 }
 
 void NavCrowd::SetAcceleration(NavAgentId id, float metresPerSecondSquared) {
-  Agent* agent = Find(id);
-  if (!agent) return;
-  NavAgentParams params = agent->params;
-  params.acceleration = metresPerSecondSquared;
-  agent->params = Sanitized(params, settings_.maxAgentRadius);
-  UpdateDetourParams(*agent);
+  SetParam(id, &NavAgentParams::acceleration, metresPerSecondSquared, true);
 }
 
 float NavCrowd::Acceleration(NavAgentId id) const {
@@ -199,26 +198,16 @@ float NavCrowd::Acceleration(NavAgentId id) const {
   return agent ? agent->params.acceleration : 0.0f;
 }
 
-void NavCrowd::SetRadius(NavAgentId id, float metres) {
-  Agent* agent = Find(id);
-  if (!agent) return;
-  NavAgentParams params = agent->params;
-  params.radius = metres;
-  agent->params = Sanitized(params, settings_.maxAgentRadius);
-  UpdateDetourParams(*agent);
-}
+void NavCrowd::SetRadius(NavAgentId id, float metres) { SetParam(id, &NavAgentParams::radius, metres, true); }
 
 float NavCrowd::Radius(NavAgentId id) const {
   const Agent* agent = Find(id);
   return agent ? agent->params.radius : 0.0f;
 }
 
+// Arrival is decided here, not by Detour, so the crowd's copy needs no update.
 void NavCrowd::SetStoppingDistance(NavAgentId id, float metres) {
-  Agent* agent = Find(id);
-  if (!agent) return;
-  NavAgentParams params = agent->params;
-  params.stoppingDistance = metres;
-  agent->params = Sanitized(params, settings_.maxAgentRadius);
+  SetParam(id, &NavAgentParams::stoppingDistance, metres, false);
 }
 
 float NavCrowd::StoppingDistance(NavAgentId id) const {

@@ -147,6 +147,8 @@ class NavCrowd {
   Vec3 CurrentPosition(const Agent& agent) const;
   dtCrowdAgentParams DetourParams(const Agent& agent) const;
   void UpdateDetourParams(const Agent& agent);
+  // Read-modify-write of one agent setting, sanitised; pushed to Detour when it uses it.
+  void SetParam(NavAgentId id, float NavAgentParams::*field, float value, bool detourSeesIt);
 
   bool Place(Agent& agent, const Vec3& position);
   void TakeOut(Agent& agent);
