@@ -2,6 +2,7 @@
 
 #include "platform/engine/core/reflection.h"
 #include "platform/fps/player_character.h"
+#include "platform/fps/player_locomotion.h"
 #include "platform/fps/player_walker.h"
 
 namespace fps {
@@ -10,6 +11,7 @@ void RegisterFpsComponents() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<PlayerCharacter>("PlayerCharacter");
   registry.Register<PlayerWalker>("PlayerWalker");
+  registry.Register<PlayerLocomotion>("PlayerLocomotion");
 }
 
 }  // namespace fps
