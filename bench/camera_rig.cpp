@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,12 +66,7 @@ class Level {
     text.replace(text.find("@RIG@"), 5, view == View::NoRig ? "" : kRig);
     std::ofstream(folder_ / "scenes" / "CameraBench.json") << text;
 
-    engine::RuntimeConfig config;
-    config.contentDir = folder_;
-    config.inMemoryStore = true;
-    config.logToStderr = false;
-    config.logToFile = false;
-    runtime_ = std::make_unique<engine::Runtime>(config);
+    runtime_ = std::make_unique<engine::Runtime>(benchsupport::QuietRuntimeConfig(folder_));
     engine::AddEngineServices(*runtime_, {engine::AudioBackendChoice::Silent});
     if (!runtime_->StartScene("CameraBench").empty()) std::abort();
     if (view == View::ThirdPerson) fps::CameraRig::OfMainCamera(*runtime_)->thirdPersonActive = true;

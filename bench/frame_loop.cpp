@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
 
@@ -18,18 +20,9 @@ class Spinner : public engine::Component {
 // A quiet component: the frame still visits it.
 class Idle : public engine::Component {};
 
-engine::RuntimeConfig QuietConfig() {
-  engine::RuntimeConfig config;
-  config.inMemoryStore = true;
-  config.logToStderr = false;
-  config.logToFile = false;
-  config.contentDir = "/nonexistent";
-  return config;
-}
-
 template <class C>
 void BM_FrameWithComponents(benchmark::State& state) {
-  engine::Runtime runtime(QuietConfig());
+  engine::Runtime runtime(benchsupport::QuietRuntimeConfig());
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; i += 10) {
     engine::SceneObject* object = runtime.CreateObject("object" + std::to_string(i));

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -32,15 +34,6 @@ namespace {
 
 using engine::Vec3;
 
-engine::RuntimeConfig QuietConfig() {
-  engine::RuntimeConfig config;
-  config.inMemoryStore = true;
-  config.logToStderr = false;
-  config.logToFile = false;
-  config.contentDir = "/nonexistent";
-  return config;
-}
-
 engine::BoxCollider* AddBox(engine::SceneObject& object, const Vec3& size) {
   auto* box = object.AddComponent<engine::BoxCollider>();
   box->size = size;
@@ -53,7 +46,7 @@ engine::BoxCollider* AddBox(engine::SceneObject& object, const Vec3& size) {
 // measured NPC (faction 2) stands 12 m from the player with a clear view.
 class Arena {
  public:
-  explicit Arena(int npcCount) : runtime_(QuietConfig()) {
+  explicit Arena(int npcCount) : runtime_(benchsupport::QuietRuntimeConfig()) {
     engine::RegisterEngineComponents();
     fps::RegisterFpsComponents();
     npc::RegisterNpcComponents();

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,12 +39,8 @@ class ScratchRuntime {
     if (!mkdtemp(pattern.data())) std::abort();
     folder_ = pattern;
     std::filesystem::create_directories(folder_ / "content" / "scenes");
-    engine::RuntimeConfig config;
-    config.contentDir = folder_ / "content";
+    engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(folder_ / "content");
     config.dataDir = folder_ / "data";
-    config.inMemoryStore = true;
-    config.logToStderr = false;
-    config.logToFile = false;
     engine::RegisterPhysicsComponents();
     engine::RegisterNavigationComponents();
     runtime = std::make_unique<engine::Runtime>(config);
