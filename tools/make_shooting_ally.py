@@ -3,8 +3,11 @@
 
 The fifteen level layouts are simple for now: a few cover walls and a group of enemy soldiers
 (one more than the level's kill target, so a missed soldier does not lose the level) on the far
-side of the field, the spawn marker on the near side. Run it again after changing a layout; the
-JSON it writes is committed.
+side of the field, the spawn marker on the near side. The floor and the cover walls are solid
+(static boxes on the level's layer), so the player walks on them and the third-person camera
+pulls in in front of them. The player carries its capsule and feet; the camera rig sits on the
+main camera under the camera pivot. No navigation mesh: the soldiers here are not navigation
+agents. Run it again after changing a layout; the JSON it writes is committed.
 
     tools/make_shooting_ally.py [output.json]
 """
@@ -17,6 +20,12 @@ import sys
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
 CONTROLLER = "GameController"
+WEAPON = "CameraPivot/Main Camera/Weapon"
+# The physics layers: the level's geometry on the engine's default layer, the player's capsule
+# on its own (the camera's obstruction sweep looks at the level only).
+LEVEL_LAYER = 0
+PLAYER_LAYER = 10
+LEVEL_MASK = 1 << LEVEL_LAYER
 
 
 def binding(operation):
@@ -48,6 +57,53 @@ def panel(name, title, buttons, extra=()):
             "children": [label("Title", title, (0.5, 0.75), (700, 90), font=56)] + list(extra) + buttons}
 
 
+def level_box(size, center=(0, 0, 0)):
+    """A static box of the level's geometry (layer 0): it blocks the player and the camera."""
+    return {"type": "BoxCollider", "size": list(size), "center": list(center), "isStatic": True}
+
+
+def player():
+    """The player: its capsule, feet, stance, controls and view state, placed by the level
+    controller on the level's spawn marker."""
+    return {"name": "Player", "tag": "Player", "layer": PLAYER_LAYER,
+            "components": [
+                {"type": "AudioSource", "playOnAwake": False},
+                {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+                {"type": "PlayerWalker"},
+                {"type": "WalkerStance"},
+                {"type": "PlayerCharacter", "hitPoints": 100, "effectsSource": "Player", "weaponObject": WEAPON},
+                {"type": "InputSettings"},
+                # Moves the capsule before the view state reads how it flew this frame.
+                {"type": "PlayerLocomotion"},
+                {"type": "WalkerViewState"},
+                {"type": "IronSights"},
+                {"type": "PlayerBody", "model": "Player/Body"},
+                {"type": "PlayerMover"}],
+            "children": [
+                {"name": "Body", "active": False,
+                 "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]}]}
+
+
+def camera_rig():
+    """The camera pivot with the look and the camera animation; under it the main camera with the
+    rig, its animation controller (one clip that holds its pose) and the weapon in view."""
+    weapon = {"name": "Weapon", "position": [0.2, -0.2, 0.4],
+              "components": [{"type": "GunSway"},
+                             {"type": "WeaponSet", "currentWeapon": WEAPON + "/Rifle"}],
+              "children": [{"name": "Rifle",
+                            "components": [{"type": "WeaponBehavior", "readyTime": 0.5},
+                                           {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": [0.08, 0.12, 0.6]}]}]}
+    camera = {"name": "Main Camera", "tag": "MainCamera",
+              "components": [
+                  {"type": "Camera", "fieldOfView": 60},
+                  {"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 1, "loop": False}]}},
+                  {"type": "CameraControl", "playerObj": "Player", "offset": [0, 1.4], "clipMask": LEVEL_MASK}],
+              "children": [weapon]}
+    return {"name": "CameraPivot", "position": [0, 1.6, 0],
+            "components": [{"type": "MouseLook"}, {"type": "CameraAnimation"}],
+            "children": [camera]}
+
+
 def soldier(level_path, index, position):
     name = "Soldier%02d" % (index + 1)
     path = level_path + "/" + name
@@ -69,7 +125,8 @@ def level_layout(level, target):
         x = -24 + wall * 16 + (level * 7) % 9
         z = 4 + ((level + wall) * 5) % 12
         children.append({"name": "Cover%02d" % (wall + 1), "position": [x, 0, z], "rotation": [0, (level * 23 + wall * 40) % 180, 0],
-                         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#8A8270", "size": [6, 2.2, 0.6], "offset": [0, 1.1, 0]}]})
+                         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#8A8270", "size": [6, 2.2, 0.6], "offset": [0, 1.1, 0]},
+                                        level_box([6, 2.2, 0.6], [0, 1.1, 0])]})
     # Soldiers in rows across the far half of the field.
     count = target + 1
     per_row = 6
@@ -157,17 +214,13 @@ def scene():
             {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]},
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
         {"name": "Env", "position": [0, -0.1, 0],
-         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]}]},
+         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]},
+                        level_box([120, 0.2, 120])]},
         {"name": CONTROLLER, "components": [controller]},
         {"name": "Levels", "children": levels},
         {"name": "Spawnpoints", "children": spawns},
-        {"name": "Player", "tag": "Player",
-         "components": [
-             {"type": "AudioSource", "playOnAwake": False},
-             {"type": "PlayerWalker"},
-             {"type": "PlayerCharacter", "hitPoints": 100, "effectsSource": "Player"}],
-         "children": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
-                       "components": [{"type": "Camera", "fieldOfView": 60}]}]},
+        player(),
+        camera_rig(),
         {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0))], "children": hud},
     ]}
 
