@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -157,9 +158,11 @@ TEST_F(LocomotionTest, WalksOffALedgeFallsAndLandsGroundedAgain) {
   bool leftTheLedge = false;
   bool landed = false;
   float landingFall = 0;
+  float viewFall = 0;  // the most the camera side saw dropped
   for (int frame = 0; frame < 180 && !landed; ++frame) {
     RunFrames(1);
     leftTheLedge = leftTheLedge || !capsule().isGrounded();
+    viewFall = std::max(viewFall, view().fallingDistance);
     if (capsule().landed()) {
       landed = true;
       landingFall = capsule().fallDistance();
@@ -168,6 +171,8 @@ TEST_F(LocomotionTest, WalksOffALedgeFallsAndLandsGroundedAgain) {
   ASSERT_TRUE(leftTheLedge);
   ASSERT_TRUE(landed);
   EXPECT_NEAR(landingFall, 2, 0.05f) << "the whole height of the block";
+  // The view saw the drop up to the frame before the landing, the last 0.1 m or so short.
+  EXPECT_NEAR(viewFall, 1.9f, 0.1f);
   EXPECT_NEAR(player().position().y, 0, 0.02f);
   EXPECT_GT(player().position().z, -8) << "carried on past the edge";
   EXPECT_FALSE(view().jumping) << "walking off is no jump";
