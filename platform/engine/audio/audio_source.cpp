@@ -35,7 +35,13 @@ std::shared_ptr<const AudioClip> AudioService::Clip(const AudioClipRef& clip) {
 }
 
 void AudioService::AfterFrame(Runtime& runtime) {
-  if (SceneObject* camera = runtime.MainCameraObject()) {
+  // The main camera is searched for only when the one we follow is gone or no longer it.
+  SceneObject* camera = listenerCamera_.get();
+  if (!camera || !camera->activeInHierarchy() || camera->destroyRequested() || !camera->CompareTag("MainCamera")) {
+    camera = runtime.MainCameraObject();
+    listenerCamera_ = camera;
+  }
+  if (camera) {
     const Transform& t = camera->transform();
     system_->SetListener(t.position(), t.forward(), t.up());
   }

@@ -45,6 +45,7 @@ class AudioService final : public EngineService {
   std::unique_ptr<AudioSystem> system_;
   std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
   std::vector<AudioSource*> sources_;
+  Ref<SceneObject> listenerCamera_;
 };
 
 class AudioSource : public Component {
