@@ -79,7 +79,10 @@ int SilentAudio::PlayingVoiceCount() const {
   return count;
 }
 
-void SilentAudio::SetListener(const Vec3&, const Vec3&, const Vec3&) {}
+void SilentAudio::SetListener(const Vec3& position, const Vec3& forward, const Vec3&) {
+  listenerPosition_ = position;
+  listenerForward_ = forward;
+}
 
 void SilentAudio::Update(double realDeltaSeconds) {
   if (!(realDeltaSeconds > 0.0)) return;  // also skips NaN

@@ -57,6 +57,9 @@ class SilentAudio final : public AudioSystem {
   // Plays in the order they started, oldest first.
   const std::deque<SilentPlayRecord>& Played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
+  // Where the ear was last put, as tests read it back.
+  const Vec3& ListenerPosition() const { return listenerPosition_; }
+  const Vec3& ListenerForward() const { return listenerForward_; }
 
  private:
   struct Voice : VoiceState {
@@ -77,6 +80,8 @@ class SilentAudio final : public AudioSystem {
   GenerationalTable<Source> sources_;
   VoicePool<Voice> voices_;
   std::deque<SilentPlayRecord> played_;
+  Vec3 listenerPosition_{0, 0, 0};
+  Vec3 listenerForward_{0, 0, 1};
 };
 
 }  // namespace engine
