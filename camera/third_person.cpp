@@ -189,7 +189,8 @@ engine::Transform& CameraControl::OrbitMode() {
   } else {
     s.idleRotating = true;
   }
-  mouseLook_->idleRotate = s.idleRotating;
+  // Orbiting never turns the body with the look; `rotated` re-syncs the yaw when follow resumes.
+  mouseLook_->idleRotate = true;
   MainCamera().SetRotation(s.camRotation);
   return MainCamera();
 }

@@ -42,9 +42,12 @@ void GameController::ResumeGame() {
 }
 
 void GameController::LeaveTo(std::string_view scene) {
-  // Paused or frozen behind a result panel: the next scene must not start frozen.
-  runtime().clock().SetTimeScale(1);
-  runtime().LoadScene(scene);
+  // The end-of-level freeze must not fall due on the way out and freeze the next scene.
+  CancelInvoke("Showad");
+  // Paused or frozen behind a result panel: the next scene must not start frozen. The new time
+  // scale takes effect with the next frame, as the switch does, so setting it only once the load
+  // is accepted keeps a failed load from unfreezing the world behind the panel.
+  if (runtime().LoadScene(scene)) runtime().clock().SetTimeScale(1);
 }
 
 void GameController::replay() {

@@ -225,6 +225,9 @@ TEST_F(CameraRangeTest, MovingWhileOrbitingResynchronisesTheLookWithThePivotWhen
     RunFrames(1);
   }
   EXPECT_TRUE(state().rotated);
+  EXPECT_FALSE(state().idleRotating);
+  // Orbiting sets the look's idle-rotate flag even while the player moves: the body stays.
+  EXPECT_TRUE(look().idleRotate);
   EXPECT_ANGLE_NEAR(look().yaw, pivotYaw + 120, 1e-3f);
 
   LetGo(Button::CameraToggle);

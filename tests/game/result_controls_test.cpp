@@ -133,3 +133,37 @@ INSTANTIATE_TEST_SUITE_P(Operations, UnbuiltSceneTest,
                                          UnbuiltCase{"ModeSelection", "ModeSelection"}));
 
 }  // namespace
+
+namespace {
+
+TEST_F(MissionTest, ALeaveWhoseSceneCannotLoadKeepsTheGameFrozenBehindThePanel) {
+  std::filesystem::remove(config_.contentDir / "scenes" / "MainMenu.json");
+  StartMission(0);
+  controller().levelFail();
+  ASSERT_TRUE(RunUntil([&] { return timeScale() == 0; }, 600));
+  ASSERT_TRUE(engine::ui::Press(runtime(), "Canvas/FailPanel/HomeButton"));
+  RunFrames(5);
+  EXPECT_EQ(runtime().activeSceneName(), "ShootingAlly");
+  EXPECT_FLOAT_EQ(timeScale(), 0);  // the world behind the panel does not come back to life
+  EXPECT_TRUE(shown("Canvas/FailPanel"));
+  EXPECT_EQ(logs().Count("unknown scene 'MainMenu'"), 1u);
+}
+
+TEST_F(MissionTest, AReplayInTheFrameTheResultFreezeFallsDueStartsTheNewSceneRunning) {
+  // The fail routine shows its panel and leaves the freeze pending for a fraction of a second;
+  // leave on every frame of that wait, the last one included.
+  for (int framesWaited = 0; framesWaited < 30; ++framesWaited) {
+    StartMission(0);
+    controller().levelFail();
+    ASSERT_TRUE(RunUntil([&] { return controller().IsInvoking("Showad"); }, 600));
+    RunFrames(framesWaited);
+    if (!controller().IsInvoking("Showad")) break;  // the freeze came; every earlier frame was tried
+    ASSERT_TRUE(engine::ui::Press(runtime(), "Canvas/FailPanel/ReplayButton"));
+    RunFrames(2);
+    EXPECT_EQ(runtime().activeSceneName(), "ShootingAlly");
+    EXPECT_FLOAT_EQ(timeScale(), 1) << "left " << framesWaited << " frames into the wait";
+    EXPECT_FALSE(controller().isFinishedLevel);
+  }
+}
+
+}  // namespace
