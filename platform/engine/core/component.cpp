@@ -23,9 +23,9 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-  if (!object_ || !object_->activeInHierarchy() || object_->destroyRequested()) {
+  if (!object_ || !object_->activeInHierarchy() || object_->destroyRequested() || destroyRequested_) {
     runtime().log().Warning("routine not started: object '" + (object_ ? object_->path() : std::string("?")) +
-                            "' is inactive");
+                            "' is inactive or going");
     return {};
   }
   return runtime().scheduler().Start(this, std::move(routine));
@@ -50,6 +50,7 @@ void Component::StopAllRoutines() {
 }
 
 void Component::Invoke(std::string_view operation, float delaySeconds) {
+  if (destroyRequested_) return;  // it would outlive the component
   runtime().ScheduleCall(*this, operation, delaySeconds);
 }
 

@@ -26,6 +26,7 @@ TypeRegistry& TypeRegistry::Instance() {
 }
 
 const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
+  std::unique_lock lock(mutex_);
   const TypeInfo* raw = info.get();
   byName_[raw->name] = raw;
   byType_[raw->type] = raw;
@@ -35,6 +36,7 @@ const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
 
 const TypeInfo& TypeRegistry::Rename(const TypeInfo& existing, std::string name) {
   if (!existing.autoNamed || existing.name == name) return existing;
+  std::unique_lock lock(mutex_);
   auto& info = const_cast<TypeInfo&>(existing);
   byName_.erase(info.name);
   info.name = std::move(name);
@@ -44,16 +46,19 @@ const TypeInfo& TypeRegistry::Rename(const TypeInfo& existing, std::string name)
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+  std::shared_lock lock(mutex_);
   auto found = byName_.find(std::string(name));
   return found == byName_.end() ? nullptr : found->second;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+  std::shared_lock lock(mutex_);
   auto found = byType_.find(type);
   return found == byType_.end() ? nullptr : found->second;
 }
 
 std::vector<std::string> TypeRegistry::Names() const {
+  std::shared_lock lock(mutex_);
   std::vector<std::string> names;
   for (const auto& type : types_) names.push_back(type->name);
   return names;

@@ -12,6 +12,8 @@
 // this one description.
 
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -181,6 +183,8 @@ class TypeRegistry {
   const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
   // A type first met through AddComponent gets its proper name when it is registered.
   const TypeInfo& Rename(const TypeInfo& existing, std::string name);
+  // The loader's thread reads while the main thread may still meet a type for the first time.
+  mutable std::shared_mutex mutex_;
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, const TypeInfo*> byName_;
   std::unordered_map<std::type_index, const TypeInfo*> byType_;

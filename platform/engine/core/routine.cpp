@@ -69,6 +69,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
   record.owner = owner;
   record.wait = Wait::None;
   record.stopRequested = false;
+  record.stopping = false;
   record.frame.promise().scheduler = this;
   record.frame.promise().record = index;
   RoutineHandle handle(this, index, record.generation);
@@ -105,6 +106,7 @@ void Scheduler::Finish(uint32_t index) {
   record.owner = nullptr;
   record.wait = Wait::None;
   record.stopRequested = false;
+  record.stopping = false;
   if (++record.generation == 0) record.generation = 1;
   std::vector<uint32_t> waiters = std::move(record.waiters);
   std::vector<uint32_t> generations = std::move(record.waiterGenerations);
@@ -114,7 +116,7 @@ void Scheduler::Finish(uint32_t index) {
   frame.destroy();  // runs the frame's destructors, and so ends routines it owned
   for (size_t i = 0; i < waiters.size(); ++i) {
     if (Alive(waiters[i], generations[i]) && records_[waiters[i]].wait == Wait::Routine &&
-        !records_[waiters[i]].executing) {
+        !records_[waiters[i]].executing && !records_[waiters[i]].stopping) {
       Resume(waiters[i]);
     }
   }
@@ -132,11 +134,15 @@ void Scheduler::Stop(const RoutineHandle& handle) {
 
 void Scheduler::StopAll(const Component* owner) {
   if (!owner) return;
+  // Mark them all first: finishing one must not resume another of them that waits on it.
+  std::vector<RoutineHandle> stopping;
   for (uint32_t i = 1; i < records_.size(); ++i) {
     if (records_[i].frame && records_[i].owner == owner) {
-      Stop(RoutineHandle(this, i, records_[i].generation));
+      records_[i].stopping = true;
+      stopping.emplace_back(this, i, records_[i].generation);
     }
   }
+  for (const RoutineHandle& handle : stopping) Stop(handle);
 }
 
 size_t Scheduler::RunningCount(const Component* owner) const {

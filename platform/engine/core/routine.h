@@ -138,6 +138,7 @@ class Scheduler {
     uint64_t wakeFrame = 0;
     bool executing = false;
     bool stopRequested = false;
+    bool stopping = false;  // its owner is stopping all: it must not resume as a waiter
     std::vector<uint32_t> waiters;  // records (with their generations) waiting on this one
     std::vector<uint32_t> waiterGenerations;
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/engine/base/data_folders.h"
 #include "platform/engine/core/reflection.h"
@@ -75,7 +76,7 @@ std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& co
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     error = file.string() + ": syntax error: " + e.what();
     return std::nullopt;
   }
@@ -159,10 +160,11 @@ Runtime::~Runtime() {
   for (auto& load : backgroundLoads_) {
     if (load->worker_.joinable()) load->worker_.join();
   }
-  std::vector<SceneObject*> roots;
-  if (activeScene_) roots = activeScene_->roots;
-  roots.insert(roots.end(), persistent_.roots.begin(), persistent_.roots.end());
-  for (SceneObject* root : roots) TearDown(*root);
+  // Until both are empty: a going object's hook may create another.
+  if (activeScene_) {
+    while (!activeScene_->roots.empty()) TearDown(*activeScene_->roots.front());
+  }
+  while (!persistent_.roots.empty()) TearDown(*persistent_.roots.front());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,7 +219,9 @@ void Runtime::ComeAlive(const std::vector<SceneObject*>& objects) {
     if (object.hooksSuppressed_ || object.destroyRequested_ || component->destroyRequested_) continue;
     if (!component->created_ && object.activeInHierarchy_) {
       component->created_ = true;
+      SceneObject* outer = std::exchange(creatingObject_, &object);
       component->OnCreated();
+      creatingObject_ = outer;
     }
   }
   for (SceneObject* object : objects) object->activating_ = false;
@@ -232,10 +236,12 @@ void Runtime::ComeAlive(const std::vector<SceneObject*>& objects) {
 
 void Runtime::GoQuiet(const std::vector<SceneObject*>& objects) {
   for (SceneObject* object : objects) {
-    for (const auto& component : object->components_) {
-      if (!object->hooksSuppressed_) HookDisabled(*component);
-      scheduler_.StopAll(component.get());
-      CancelCalls(*component);
+    // By index: a hook may add components to the object.
+    for (size_t i = 0; i < object->components_.size(); ++i) {
+      Component& component = *object->components_[i];
+      HookDisabled(component, !object->hooksSuppressed_);
+      scheduler_.StopAll(&component);
+      CancelCalls(component);
     }
   }
 }
@@ -248,7 +254,7 @@ void Runtime::HookEnabled(Component& component) {
   component.OnEnabled();
 }
 
-void Runtime::HookDisabled(Component& component) {
+void Runtime::HookDisabled(Component& component, bool runHook) {
   if (!component.hooked_) return;
   component.hooked_ = false;
   if (component.updateSlot_ >= 0) {
@@ -256,7 +262,7 @@ void Runtime::HookDisabled(Component& component) {
     component.updateSlot_ = -1;
     updatablesDirty_ = true;
   }
-  component.OnDisabled();
+  if (runHook) component.OnDisabled();
 }
 
 void Runtime::SetObjectActive(SceneObject& object, bool active) {
@@ -279,7 +285,9 @@ void Runtime::AddComponentTo(SceneObject& object, std::unique_ptr<Component> com
   object.components_.push_back(std::move(component));
   if (!object.activeInHierarchy_ || object.destroyRequested_ || object.hooksSuppressed_) return;
   added.created_ = true;
+  SceneObject* outer = std::exchange(creatingObject_, &object);
   added.OnCreated();
+  creatingObject_ = outer;
   if (added.enabled_ && object.activeInHierarchy_ && !object.destroyRequested_ && !added.destroyRequested_ &&
       !added.hooked_) {
     HookEnabled(added);
@@ -294,7 +302,9 @@ void Runtime::SetComponentEnabled(Component& component, bool enabled) {
   if (enabled) {
     if (!component.created_) {
       component.created_ = true;
+      SceneObject* outer = std::exchange(creatingObject_, &object);
       component.OnCreated();
+      creatingObject_ = outer;
     }
     if (component.enabled_ && !component.hooked_ && !object.destroyRequested_) HookEnabled(component);
   } else {
@@ -331,7 +341,9 @@ void Runtime::Destroy(SceneObject& object) {
   CollectPreOrder(object, subtree);
   for (SceneObject* member : subtree) {
     member->destroyRequested_ = true;
-    if (member->activating_) member->hooksSuppressed_ = true;
+    // Only the object whose created hook is running gets no further hook; others in the same
+    // batch that were created already still hear that they are destroyed.
+    if (member == creatingObject_) member->hooksSuppressed_ = true;
   }
   pendingObjectDestroys_.emplace_back(&object);
 }
@@ -345,18 +357,24 @@ void Runtime::Destroy(Component& component) {
 void Runtime::TearDown(SceneObject& object) {
   std::vector<SceneObject*> subtree;
   CollectPreOrder(object, subtree);
+  for (SceneObject* member : subtree) member->destroyRequested_ = true;
+  // By index: a hook may add components to the object.
   for (SceneObject* member : subtree) {
-    member->destroyRequested_ = true;
-    for (const auto& component : member->components_) {
-      if (!member->hooksSuppressed_) HookDisabled(*component);
-      scheduler_.StopAll(component.get());
-      CancelCalls(*component);
+    for (size_t i = 0; i < member->components_.size(); ++i) {
+      Component& component = *member->components_[i];
+      HookDisabled(component, !member->hooksSuppressed_);
+      scheduler_.StopAll(&component);
+      CancelCalls(component);
     }
   }
   for (SceneObject* member : subtree) {
     if (member->hooksSuppressed_) continue;
-    for (const auto& component : member->components_) {
-      if (component->created_) component->OnDestroyed();
+    for (size_t i = 0; i < member->components_.size(); ++i) {
+      Component& component = *member->components_[i];
+      if (component.created_) component.OnDestroyed();
+      // Whatever the destroyed hook started ends here too.
+      scheduler_.StopAll(&component);
+      CancelCalls(component);
     }
   }
   if (object.scene_) {
@@ -383,6 +401,8 @@ void Runtime::ProcessDestroys() {
       scheduler_.StopAll(component);
       CancelCalls(*component);
       if (component->created_ && !object.hooksSuppressed_) component->OnDestroyed();
+      scheduler_.StopAll(component);
+      CancelCalls(*component);
       auto& list = object.components_;
       list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }),
                  list.end());
@@ -455,7 +475,12 @@ SceneObject* Runtime::Clone(const SceneObject& original, Transform* parent,
                             const std::optional<std::pair<Vec3, Quat>>& worldPose) {
   RefRemap remap;
   std::vector<std::pair<Component*, const Component*>> copies;
-  SceneObject* clone = CloneTree(original, parent, remap, copies);
+  // Built detached and attached afterwards: the parent may lie inside the original.
+  SceneObject* clone = CloneTree(original, nullptr, remap, copies);
+  if (parent) {
+    clone->transform_.parent_ = parent;
+    parent->children_.push_back(&clone->transform_);
+  }
   if (worldPose) {
     clone->transform_.SetPositionAndRotation(worldPose->first, worldPose->second);
   } else if (!parent) {
@@ -622,7 +647,10 @@ std::string Runtime::ResolveSceneFile(std::string_view name, std::filesystem::pa
   if (!IsSceneName(file)) return "'" + file + "' is not a scene name";
   path = config_.contentDir / "scenes" / (file + ".json");
   display = path.string();
-  if (!std::filesystem::is_regular_file(path)) return "unknown scene '" + std::string(name) + "' (no file " + display + ")";
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) {
+    return "unknown scene '" + std::string(name) + "' (no file " + display + ")";
+  }
   return {};
 }
 
@@ -676,32 +704,41 @@ std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneAsync(std::string_view nam
   auto operation = std::make_shared<SceneLoadOperation>();
   operation->sceneName_ = std::string(name);
   operation->worker_ = std::thread([this, op = operation.get(), sceneName = std::string(name)] {
-    // Reading and checking the file, then what the services prepare, each a share of the bar.
-    op->Report(0.05f);
-    SceneFileResult read = ReadScene(sceneName);
-    if (!read.scene) {
+    try {
+      BuildInBackground(*op, sceneName);
+    } catch (const std::exception& e) {
       std::lock_guard lock(op->mutex_);
-      op->error_ = read.error;
+      op->error_ = sceneName + ": " + e.what();
       op->failed_ = true;
-      return;
-    }
-    op->Report(0.3f);
-    std::string problem = PrepareOnServices(*read.scene, [op](float f) { op->Report(0.3f + 0.6f * f); });
-    if (!problem.empty()) {
+    } catch (...) {
       std::lock_guard lock(op->mutex_);
-      op->error_ = problem;
+      op->error_ = sceneName + ": the load failed";
       op->failed_ = true;
-      return;
     }
-    op->Report(0.9f);
-    {
-      std::lock_guard lock(op->mutex_);
-      op->blueprint_ = read.scene;
-    }
-    op->ready_ = true;
   });
   backgroundLoads_.push_back(operation);
   return operation;
+}
+
+void Runtime::BuildInBackground(SceneLoadOperation& load, const std::string& sceneName) {
+  auto fail = [&load](std::string problem) {
+    std::lock_guard lock(load.mutex_);
+    load.error_ = std::move(problem);
+    load.failed_ = true;
+  };
+  // Reading and checking the file, then what the services prepare, each a share of the bar.
+  load.Report(0.05f);
+  SceneFileResult read = ReadScene(sceneName);
+  if (!read.scene) return fail(read.error);
+  load.Report(0.3f);
+  std::string problem = PrepareOnServices(*read.scene, [&load](float f) { load.Report(0.3f + 0.6f * f); });
+  if (!problem.empty()) return fail(problem);
+  load.Report(0.9f);
+  {
+    std::lock_guard lock(load.mutex_);
+    load.blueprint_ = read.scene;
+  }
+  load.ready_ = true;
 }
 
 std::string Runtime::SwitchTo(const SceneBlueprint& blueprint) {
@@ -757,9 +794,9 @@ std::string Runtime::SwitchTo(const SceneBlueprint& blueprint) {
   }
 
   // 3. The old scene goes; objects kept across loads stay.
+  // Until it is empty: a hook of a going object may create another one in this scene.
   if (activeScene_) {
-    std::vector<SceneObject*> oldRoots = activeScene_->roots;
-    for (SceneObject* root : oldRoots) TearDown(*root);
+    while (!activeScene_->roots.empty()) TearDown(*activeScene_->roots.front());
   }
   activeScene_ = std::move(scene);
   clock_.MarkLevelLoaded();
@@ -780,12 +817,17 @@ void Runtime::ApplyPendingSwitch() {
     std::string problem = SwitchTo(*next.blueprint);
     if (!problem.empty()) log_.Error("scene load failed: " + problem);
   }
-  for (size_t i = 0; i < backgroundLoads_.size();) {
-    auto& load = backgroundLoads_[i];
-    if (!load->ready_ && !load->failed_) {
-      ++i;
-      continue;
+  // Finished loads leave the list first: the hooks of a switched-in scene may start new loads.
+  std::vector<std::shared_ptr<SceneLoadOperation>> finished;
+  for (auto it = backgroundLoads_.begin(); it != backgroundLoads_.end();) {
+    if ((*it)->ready_ || (*it)->failed_) {
+      finished.push_back(*it);
+      it = backgroundLoads_.erase(it);
+    } else {
+      ++it;
     }
+  }
+  for (const std::shared_ptr<SceneLoadOperation>& load : finished) {
     if (load->worker_.joinable()) load->worker_.join();
     if (load->failed_) {
       log_.Error("scene load failed: " + load->error());
@@ -804,7 +846,6 @@ void Runtime::ApplyPendingSwitch() {
       }
       load->blueprint_.reset();
     }
-    backgroundLoads_.erase(backgroundLoads_.begin() + static_cast<long>(i));
   }
 }
 

@@ -218,7 +218,8 @@ class Runtime {
   void ComeAlive(const std::vector<SceneObject*>& objects);
   void GoQuiet(const std::vector<SceneObject*>& objects);
   void HookEnabled(Component& component);
-  void HookDisabled(Component& component);
+  // runHook false: the bookkeeping only (an object that gets no further hook).
+  void HookDisabled(Component& component, bool runHook = true);
   void SetObjectActive(SceneObject& object, bool active);
   void RefreshHierarchyActive(SceneObject& root, std::vector<SceneObject*>& changed);
   void AddComponentTo(SceneObject& object, std::unique_ptr<Component> component);
@@ -235,6 +236,7 @@ class Runtime {
   SceneFileResult ReadScene(std::string_view name) const;
   std::string PrepareOnServices(SceneBlueprint& blueprint, const std::function<void(float)>& progress);
   std::string SwitchTo(const SceneBlueprint& blueprint);
+  void BuildInBackground(SceneLoadOperation& load, const std::string& sceneName);
   void ApplyPendingSwitch();
   bool VisitLive(const std::function<bool(SceneObject&)>& visit) const;
 
@@ -270,6 +272,7 @@ class Runtime {
   std::optional<PendingSwitch> pendingSwitch_;
   std::vector<std::shared_ptr<SceneLoadOperation>> backgroundLoads_;
   float fixedAccumulator_ = 0;
+  SceneObject* creatingObject_ = nullptr;  // whose created hook runs now
 };
 
 }  // namespace engine

@@ -61,6 +61,9 @@ class Reader {
       size_t cut = what.find("parse error");
       if (cut != std::string::npos) what = what.substr(cut);
       throw SceneError{file_ + ":" + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": syntax error: " + what};
+    } catch (const json::exception& e) {
+      // A number beyond what a double holds, say.
+      throw SceneError{file_ + ": cannot be read: " + e.what()};
     }
     if (!document.is_object()) throw SceneError{file_ + ": the scene must be a JSON object"};
     for (const auto& [key, value] : document.items()) {
@@ -187,6 +190,8 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file, c
     return {reader.Read(text, sceneName), {}};
   } catch (const SceneError& e) {
     return {nullptr, e.message};
+  } catch (const std::exception& e) {
+    return {nullptr, file + ": cannot be read: " + e.what()};
   }
 }
 
