@@ -674,6 +674,11 @@ std::string Runtime::PrepareOnServices(SceneBlueprint& blueprint, const std::fun
 }
 
 std::string Runtime::StartScene(std::string_view name) {
+  // From inside a frame the caller's own object may be among those a switch destroys: wait for
+  // the frame's end like any load.
+  if (inFrame_) {
+    return LoadScene(name) ? std::string() : "the load of '" + std::string(name) + "' failed";
+  }
   SceneFileResult read = ReadScene(name);
   if (!read.scene) {
     log_.Error("scene load failed: " + read.error);
@@ -853,6 +858,7 @@ void Runtime::ApplyPendingSwitch() {
 // The frame
 
 void Runtime::Frame(float unscaledSeconds) {
+  inFrame_ = true;
   clock_.BeginFrame(unscaledSeconds);
   for (auto& service : services_) service->BeforeFrame(*this);
   RunPendingStarts();
@@ -885,6 +891,7 @@ void Runtime::Frame(float unscaledSeconds) {
     for (size_t i = 0; i < updatables_.size(); ++i) updatables_[i]->updateSlot_ = static_cast<int>(i);
     updatablesDirty_ = false;
   }
+  inFrame_ = false;
 }
 
 }  // namespace engine

@@ -136,7 +136,8 @@ class Runtime {
   }
 
   // --- Scenes ---
-  // Switches to the scene now (start-up, tests). Returns the error, empty on success.
+  // Switches to the scene now (start-up, tests). Returns the error, empty on success. Called from
+  // inside a frame (a hook, a routine) it waits for the frame's end, as LoadScene does.
   std::string StartScene(std::string_view name);
   // Reads and checks the scene now; it replaces the active scene at the end of the frame.
   // False (logged) when the name or the file is bad; the current scene stays.
@@ -273,6 +274,7 @@ class Runtime {
   std::vector<std::shared_ptr<SceneLoadOperation>> backgroundLoads_;
   float fixedAccumulator_ = 0;
   SceneObject* creatingObject_ = nullptr;  // whose created hook runs now
+  bool inFrame_ = false;
 };
 
 }  // namespace engine

@@ -209,3 +209,27 @@ TEST_F(HostileHooksTest, ANumberNoFloatHoldsFailsTheLoadWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts another scene straight from its update, as a careless caller might.
+struct StartsScene : Component {
+  static void Describe(engine::Describer<StartsScene>&) {}
+  int updates = 0;
+  void OnUpdate() override {
+    if (++updates == 1) runtime().StartScene("Next");
+  }
+};
+
+TEST_F(HostileHooksTest, StartingASceneFromAHookWaitsForTheFramesEnd) {
+  engine::TypeRegistry::Instance().Register<StartsScene>("StartsScene");
+  WriteScene("First", R"({"objects": [{"name": "A", "components": [{"type": "StartsScene"}, {"type": "Counter"}]}]})");
+  WriteScene("Next", R"({"objects": [{"name": "B"}]})");
+  Start("First");
+  RunFrames(1);  // the hook asked for the switch and its frame ran on safely
+  EXPECT_EQ(runtime().activeSceneName(), "Next");
+  RunFrames(2);
+  EXPECT_NE(runtime().Find("B"), nullptr);
+}
+
+}  // namespace
