@@ -345,6 +345,7 @@ void Runtime::Destroy(SceneObject& object) {
     // batch that were created already still hear that they are destroyed.
     if (member == creatingObject_) member->hooksSuppressed_ = true;
   }
+  object.destroyedItself_ = true;
   pendingObjectDestroys_.emplace_back(&object);
 }
 
@@ -377,16 +378,25 @@ void Runtime::TearDown(SceneObject& object) {
       CancelCalls(component);
     }
   }
-  if (object.scene_) {
-    auto& roots = object.scene_->roots;
-    roots.erase(std::remove(roots.begin(), roots.end(), &object), roots.end());
-  }
-  object.transform().DetachFromParent();
+  // The hooks may have moved members around (a child set free of its parent): every member leaves
+  // its parent and its scene's roots before it is freed.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    (*it)->transform_.children_.clear();
-    (*it)->transform_.parent_ = nullptr;
-    FreeObject(**it);
+    SceneObject& member = **it;
+    if (member.scene_) {
+      auto& roots = member.scene_->roots;
+      roots.erase(std::remove(roots.begin(), roots.end(), &member), roots.end());
+    }
+    member.transform_.DetachFromParent();
+    for (Transform* child : member.transform_.children_) child->parent_ = nullptr;
+    member.transform_.children_.clear();
+    FreeObject(member);
   }
+}
+
+void Runtime::Reprieve(SceneObject& object) {
+  if (object.destroyedItself_) return;
+  object.destroyRequested_ = false;
+  for (Transform* child : object.transform().children()) Reprieve(child->object());
 }
 
 void Runtime::ProcessDestroys() {

@@ -228,6 +228,9 @@ class Runtime {
   void RunPendingStarts();
   void RunHook(void (Component::*hook)());
   void TearDown(SceneObject& object);
+  // Clears the destroy mark of a subtree that left a destroyed parent, but for members destroyed
+  // in their own right.
+  void Reprieve(SceneObject& object);
   void FreeObject(SceneObject& object);
   void ProcessDestroys();
   void RunDelayedCalls();

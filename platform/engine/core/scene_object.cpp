@@ -23,6 +23,9 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 void SceneObject::OnParentChanged() {
+  // Taken out from under a destroyed parent before the frame ended: it stays.
+  const bool parentGoing = transform_.parent() && transform_.parent()->object().destroyRequested_;
+  if (destroyRequested_ && !destroyedItself_ && !parentGoing) runtime_.Reprieve(*this);
   Scene* newScene = transform_.parent() ? transform_.parent()->object().scene_ : scene_;
   runtime_.Adopt(this, newScene);
   std::vector<SceneObject*> changed;

@@ -107,6 +107,7 @@ class SceneObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set by the runtime once the object is placed in a scene
   bool destroyRequested_ = false;
+  bool destroyedItself_ = false;    // Destroy named this object, not only an ancestor
   bool hooksSuppressed_ = false;    // destroyed during its own created hook
   bool activating_ = false;
   Scene* scene_ = nullptr;

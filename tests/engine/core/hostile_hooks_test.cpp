@@ -233,3 +233,38 @@ TEST_F(HostileHooksTest, StartingASceneFromAHookWaitsForTheFramesEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets its object free of its parent when it hears it is going.
+struct Escapes : Component {
+  static void Describe(engine::Describer<Escapes>&) {}
+  void OnDisabled() override { transform().SetParent(nullptr); }
+};
+
+TEST_F(HostileHooksTest, AChildTakenFromADestroyedParentBeforeTheFrameEndsStays) {
+  WriteScene("S", R"({"objects": [{"name": "P", "children": [{"name": "C", "components": [{"type": "Counter"}]}]}]})");
+  Start("S");
+  RunFrames(1);
+  SceneObject& child = Object("P/C");
+  runtime().Destroy(Object("P"));
+  child.transform().SetParent(nullptr);
+  RunFrames(2);
+  EXPECT_EQ(runtime().Find("P"), nullptr);
+  ASSERT_NE(runtime().Find("C"), nullptr);
+  EXPECT_FALSE(runtime().Find("C")->destroyRequested());
+  EXPECT_EQ(runtime().Find("C")->GetComponent<Counter>()->updates, 3);
+}
+
+TEST_F(HostileHooksTest, AChildThatEscapesDuringItsOwnTeardownGoesAllTheSame) {
+  engine::TypeRegistry::Instance().Register<Escapes>("Escapes");
+  WriteScene("S", R"({"objects": [{"name": "P", "children": [{"name": "C", "components": [{"type": "Escapes"}]}]}]})");
+  Start("S");
+  RunFrames(1);
+  runtime().Destroy(Object("P"));
+  RunFrames(2);
+  EXPECT_EQ(runtime().Find("C"), nullptr);
+  EXPECT_TRUE(runtime().activeScene()->roots.empty());  // no root left pointing at freed memory
+}
+
+}  // namespace
