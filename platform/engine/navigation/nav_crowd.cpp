@@ -180,40 +180,33 @@ void NavCrowd::SetParam(NavAgentId id, float NavAgentParams::*field, float value
   if (detourSeesIt) UpdateDetourParams(*agent);
 }
 
+float NavCrowd::Param(NavAgentId id, float NavAgentParams::*field) const {
+  const Agent* agent = Find(id);
+  return agent ? agent->params.*field : 0.0f;
+}
+
 void NavCrowd::SetSpeed(NavAgentId id, float metresPerSecond) {
   SetParam(id, &NavAgentParams::speed, metresPerSecond, true);
 }
 
-float NavCrowd::Speed(NavAgentId id) const {
-  const Agent* agent = Find(id);
-  return agent ? agent->params.speed : 0.0f;
-}
+float NavCrowd::Speed(NavAgentId id) const { return Param(id, &NavAgentParams::speed); }
 
 void NavCrowd::SetAcceleration(NavAgentId id, float metresPerSecondSquared) {
   SetParam(id, &NavAgentParams::acceleration, metresPerSecondSquared, true);
 }
 
-float NavCrowd::Acceleration(NavAgentId id) const {
-  const Agent* agent = Find(id);
-  return agent ? agent->params.acceleration : 0.0f;
-}
+float NavCrowd::Acceleration(NavAgentId id) const { return Param(id, &NavAgentParams::acceleration); }
 
 void NavCrowd::SetRadius(NavAgentId id, float metres) { SetParam(id, &NavAgentParams::radius, metres, true); }
 
-float NavCrowd::Radius(NavAgentId id) const {
-  const Agent* agent = Find(id);
-  return agent ? agent->params.radius : 0.0f;
-}
+float NavCrowd::Radius(NavAgentId id) const { return Param(id, &NavAgentParams::radius); }
 
 // Arrival is decided here, not by Detour, so the crowd's copy needs no update.
 void NavCrowd::SetStoppingDistance(NavAgentId id, float metres) {
   SetParam(id, &NavAgentParams::stoppingDistance, metres, false);
 }
 
-float NavCrowd::StoppingDistance(NavAgentId id) const {
-  const Agent* agent = Find(id);
-  return agent ? agent->params.stoppingDistance : 0.0f;
-}
+float NavCrowd::StoppingDistance(NavAgentId id) const { return Param(id, &NavAgentParams::stoppingDistance); }
 
 // ---- State -----------------------------------------------------------------------------------
 

@@ -149,6 +149,7 @@ class NavCrowd {
   void UpdateDetourParams(const Agent& agent);
   // Read-modify-write of one agent setting, sanitised; pushed to Detour when it uses it.
   void SetParam(NavAgentId id, float NavAgentParams::*field, float value, bool detourSeesIt);
+  float Param(NavAgentId id, float NavAgentParams::*field) const;  // 0 for a stale id
 
   bool Place(Agent& agent, const Vec3& position);
   void TakeOut(Agent& agent);
