@@ -5,7 +5,6 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/engine/base/data_folders.h"
 #include "platform/engine/core/reflection.h"
 
 namespace engine {
@@ -66,56 +65,6 @@ void RegisterSingletonReset(void (*reset)()) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Build settings
-
-std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& contentDir, std::string& error) {
-  BuildSettings settings;
-  const std::filesystem::path file = contentDir / "build.json";
-  std::ifstream in(file);
-  if (!in) return settings;
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    error = file.string() + ": syntax error: " + e.what();
-    return std::nullopt;
-  }
-  auto fail = [&](const std::string& key, const std::string& problem) {
-    error = file.string() + ": \"" + key + "\": " + problem;
-    return std::nullopt;
-  };
-  if (!j.is_object()) {
-    error = file.string() + ": expected a JSON object";
-    return std::nullopt;
-  }
-  for (const auto& [key, value] : j.items()) {
-    if (key == "applicationId" || key == "firstScene" || key == "storePagePrefix") {
-      if (!value.is_string()) return fail(key, "expected a string");
-      std::string text = value.get<std::string>();
-      if (key == "applicationId") settings.applicationId = text;
-      if (key == "firstScene") settings.firstScene = text;
-      if (key == "storePagePrefix") settings.storePagePrefix = text;
-    } else if (key == "sceneAliases") {
-      if (!value.is_object()) return fail(key, "expected an object of name -> scene");
-      for (const auto& [alias, target] : value.items()) {
-        if (!target.is_string()) return fail(key, "the alias '" + alias + "' must name a scene");
-        settings.sceneAliases[alias] = target.get<std::string>();
-      }
-    } else if (key == "linkSchemes") {
-      if (!value.is_array()) return fail(key, "expected an array of schemes");
-      settings.linkSchemes.clear();
-      for (const auto& scheme : value) {
-        if (!scheme.is_string()) return fail(key, "expected an array of schemes");
-        settings.linkSchemes.push_back(scheme.get<std::string>());
-      }
-    } else {
-      return fail(key, "unknown setting");
-    }
-  }
-  return settings;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Background loads
 
 std::string SceneLoadOperation::error() const {
@@ -141,18 +90,20 @@ void SceneLoadOperation::Report(float value) {
 Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)), random_(config_.seed), app_(log_) {
   for (auto reset : SingletonResets()) reset();
   if (config_.logToStderr) log_.AddSink(std::make_shared<StderrSink>());
-  const DataFolders folders = DataFolders::FromEnvironment("squadfire", config_.dataDir);
-  if (config_.logToFile) log_.AddSink(std::make_shared<FileSink>(folders.state / "squadfire.log"));
 
+  // The build settings name the application's folders and files, so they come first; a bad file
+  // leaves the defaults in place and fails the runtime.
   std::string error;
   if (auto build = BuildSettings::Read(config_.contentDir, error)) {
     build_ = std::move(*build);
   } else {
     error_ = error;
   }
+  folders_ = DataFolders::FromEnvironment(build_.dataFolderName, config_.dataDir);
+  if (config_.logToFile) log_.AddSink(std::make_shared<FileSink>(folders_.state / build_.logFileName));
   app_.SetIdentifier(build_.applicationId);
   app_.SetAllowedLinkSchemes(build_.linkSchemes);
-  if (!config_.inMemoryStore) keys_ = KeyStore::Open(folders.data / "squadfire.db", log_);
+  if (!config_.inMemoryStore) keys_ = KeyStore::Open(folders_.data / build_.storeFileName, log_);
   if (!keys_) keys_ = KeyStore::InMemory();
 }
 

@@ -18,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/base/data_folders.h"
 #include "platform/engine/base/log.h"
 #include "platform/engine/base/random.h"
 #include "platform/engine/core/application.h"
+#include "platform/engine/core/build_settings.h"
 #include "platform/engine/core/clock.h"
 #include "platform/engine/core/routine.h"
 #include "platform/engine/core/scene_file.h"
@@ -75,16 +77,6 @@ class SceneLoadOperation {
   std::thread worker_;
 };
 
-struct BuildSettings {
-  std::string applicationId = "com.squadfire.game";
-  std::string firstScene = "Boot";
-  std::unordered_map<std::string, std::string> sceneAliases;  // another name -> scene file name
-  std::vector<std::string> linkSchemes{"https"};
-  std::string storePagePrefix;
-  // Reads content/build.json; missing file keeps the defaults, a bad one is an error.
-  static std::optional<BuildSettings> Read(const std::filesystem::path& contentDir, std::string& error);
-};
-
 struct RuntimeConfig {
   std::filesystem::path contentDir = "content";
   std::optional<std::filesystem::path> dataDir;  // overrides the per-user folders
@@ -119,6 +111,8 @@ class Runtime {
   const BuildSettings& build() const { return build_; }
   const RuntimeConfig& config() const { return config_; }
   const std::filesystem::path& contentDir() const { return config_.contentDir; }
+  // The per-user folders of this application (or the --data-dir folder), for the services too.
+  const DataFolders& dataFolders() const { return folders_; }
 
   // Services, in the order they take part in the frame.
   template <class S>
@@ -257,6 +251,7 @@ class Runtime {
   Scheduler scheduler_{clock_, log_};
   Random random_;
   BuildSettings build_;
+  DataFolders folders_;
   Application app_;
   std::unique_ptr<KeyStore> keys_;
   std::vector<std::unique_ptr<EngineService>> services_;

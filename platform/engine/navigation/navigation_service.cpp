@@ -1,6 +1,5 @@
 #include "platform/engine/navigation/navigation_service.h"
 
-#include "platform/engine/base/data_folders.h"
 #include "platform/engine/navigation/nav_agent.h"
 #include "platform/engine/navigation/nav_cache.h"
 #include "platform/engine/navigation/scene_nav_input.h"
@@ -27,7 +26,7 @@ NavCrowdSettings NavigationService::DefaultCrowdSettings() {
 NavigationService::NavigationService(Runtime& runtime, NavCrowdSettings crowdSettings)
     : runtime_(runtime),
       crowdSettings_(crowdSettings),
-      cacheDir_(DataFolders::FromEnvironment("squadfire", runtime.config().dataDir).data / "navcache") {}
+      cacheDir_(runtime.dataFolders().data / "navcache") {}
 
 NavigationService::~NavigationService() {
   crowd_.reset();

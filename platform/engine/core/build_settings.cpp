@@ -1,0 +1,77 @@
+#include "platform/engine/core/build_settings.h"
+
+#include <fstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+// A folder or file name of its own: never a path that could lead elsewhere.
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& contentDir, std::string& error) {
+  BuildSettings settings;
+  const std::filesystem::path file = contentDir / "build.json";
+  std::ifstream in(file);
+  if (!in) return settings;
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    error = file.string() + ": syntax error: " + e.what();
+    return std::nullopt;
+  }
+  auto fail = [&](const std::string& key, const std::string& problem) {
+    error = file.string() + ": \"" + key + "\": " + problem;
+    return std::nullopt;
+  };
+  if (!j.is_object()) {
+    error = file.string() + ": expected a JSON object";
+    return std::nullopt;
+  }
+  for (const auto& [key, value] : j.items()) {
+    if (key == "applicationId" || key == "firstScene" || key == "storePagePrefix") {
+      if (!value.is_string()) return fail(key, "expected a string");
+      std::string text = value.get<std::string>();
+      if (key == "applicationId") settings.applicationId = text;
+      if (key == "firstScene") settings.firstScene = text;
+      if (key == "storePagePrefix") settings.storePagePrefix = text;
+    } else if (key == "dataFolderName" || key == "storeFileName" || key == "logFileName") {
+      if (!value.is_string() || !IsPlainFileName(value.get<std::string>())) {
+        return fail(key, "expected a plain file name (no path separators)");
+      }
+      std::string text = value.get<std::string>();
+      if (key == "dataFolderName") settings.dataFolderName = text;
+      if (key == "storeFileName") settings.storeFileName = text;
+      if (key == "logFileName") settings.logFileName = text;
+    } else if (key == "sceneAliases") {
+      if (!value.is_object()) return fail(key, "expected an object of name -> scene");
+      for (const auto& [alias, target] : value.items()) {
+        if (!target.is_string()) return fail(key, "the alias '" + alias + "' must name a scene");
+        settings.sceneAliases[alias] = target.get<std::string>();
+      }
+    } else if (key == "linkSchemes") {
+      if (!value.is_array()) return fail(key, "expected an array of schemes");
+      settings.linkSchemes.clear();
+      for (const auto& scheme : value) {
+        if (!scheme.is_string()) return fail(key, "expected an array of schemes");
+        settings.linkSchemes.push_back(scheme.get<std::string>());
+      }
+    } else {
+      return fail(key, "unknown setting");
+    }
+  }
+  return settings;
+}
+
+}  // namespace engine
