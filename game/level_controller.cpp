@@ -137,8 +137,8 @@ void GameController::LevelMaker() {
   constexpr int32_t kHeadShotsPerPlayerLevel = 5;
   engine::KeyStore& keys = runtime().keys();
   if (keys.GetInt(keys::kHeadShots) >= keys.GetInt(keys::kLevelNumber)) {
-    keys.SetInt(keys::kPlayerLevel, keys.GetInt(keys::kPlayerLevel) + 1);
-    keys.SetInt(keys::kLevelNumber, keys.GetInt(keys::kLevelNumber) + kHeadShotsPerPlayerLevel);
+    keys.AddInt(keys::kPlayerLevel, 1);
+    keys.AddInt(keys::kLevelNumber, kHeadShotsPerPlayerLevel);
   }
 }
 

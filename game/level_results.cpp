@@ -30,9 +30,9 @@ engine::Routine GameController::LevelSuccess() {
   engine::KeyStore& keys = runtime().keys();
   const int32_t level = keys.GetInt(keys::kLevel);
   if (level <= kLastRewardedLevel) {
-    keys.SetInt(keys::kGameCurrency, keys.GetInt(keys::kGameCurrency) + kWinReward);
-    if (keys.GetInt(keys::kLevelInfo) < level + 1) keys.SetInt(keys::kLevelInfo, keys.GetInt(keys::kLevelInfo) + 1);
-    runtime().log().Info("LevelInfo : " + std::to_string(keys.GetInt(keys::kLevelInfo)));
+    keys.AddInt(keys::kGameCurrency, kWinReward);
+    if (keys.GetInt(keys::kLevelInfo) < level + 1) keys.AddInt(keys::kLevelInfo, 1);
+    runtime().log().Info(std::to_string(keys.GetInt(keys::kLevelInfo)));
   }
 }
 

@@ -9,7 +9,8 @@ namespace npc {
 void CharacterDamage::OnCreated() { initialHitPoints = hitPoints; }
 
 void CharacterDamage::ApplyDamage(const fps::Damage& hit) {
-  if (dead_ || hit.amount <= 0) return;
+  // A hit of 0 still counts as a hit (it stamps the time); a negative or broken amount is no hit.
+  if (dead_ || !(hit.amount >= 0)) return;
   RememberHit(hit);
   AI* npc = GetComponent<AI>();
   if (npc) {

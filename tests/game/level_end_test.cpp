@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "platform/minimap/minimap.h"
 #include "tests/game/mission_fixture.h"
 
@@ -8,6 +13,12 @@ namespace {
 using gametest::MissionTest;
 
 constexpr float kQuarter = 0.25f;
+
+// The success routine logs the progress counter as the bare value, a line of its own.
+size_t LinesReading(const engine::CaptureSink& logs, const std::string& text) {
+  const std::vector<std::string> lines = logs.Lines();
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
+}
 
 TEST_F(MissionTest, EachSoldierCountsOnceAndLeavesTheMinimap) {
   StartMission(0);
@@ -42,7 +53,8 @@ TEST_F(MissionTest, KillsPastTheTargetShowAndTheLevelIsWonOnce) {
   RunFrames(600);
   EXPECT_EQ(key(game::keys::kGameCurrency), 1300);
   EXPECT_EQ(key(game::keys::kLevelInfo), 1);
-  EXPECT_EQ(logs().Count("LevelInfo : "), 1u);
+  EXPECT_EQ(LinesReading(logs(), "1"), 1u);
+  EXPECT_FALSE(logs().Contains("LevelInfo"));
 }
 
 TEST_F(MissionTest, TheLastKillInTheCountdownsLastFrameWins) {
@@ -84,7 +96,7 @@ TEST_P(RewardTest, AWinPaysAndMovesTheProgressCounterOneStepAtMost) {
   ASSERT_TRUE(RunUntilShown("Canvas/SuccessPanel", 20));
   EXPECT_EQ(key(game::keys::kGameCurrency), 120 + GetParam().coinsPaid);
   EXPECT_EQ(key(game::keys::kLevelInfo), GetParam().progressAfter);
-  EXPECT_EQ(logs().Contains("LevelInfo : " + std::to_string(GetParam().progressAfter)), GetParam().coinsPaid > 0);
+  EXPECT_EQ(LinesReading(logs(), std::to_string(GetParam().progressAfter)), GetParam().coinsPaid > 0 ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wins, RewardTest,
@@ -95,6 +107,16 @@ INSTANTIATE_TEST_SUITE_P(Wins, RewardTest,
                                          RewardCase{11, 10, 11, 300},
                                          RewardCase{3, 11, 3, 0}, RewardCase{5, 12, 5, 0},
                                          RewardCase{5, 13, 5, 0}, RewardCase{11, 14, 11, 0}));
+
+TEST_F(MissionTest, AWinOnABalanceNearTheTopHoldsAtTheLargestValue) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  runtime().keys().SetInt(game::keys::kGameCurrency, 2147483600);
+  StartMission(0);
+  KillSoldiers(static_cast<size_t>(controller().killTarget()));
+  ASSERT_TRUE(RunUntilShown("Canvas/SuccessPanel"));
+  RunFrames(30);
+  EXPECT_EQ(key(game::keys::kGameCurrency), kMax);
+}
 
 enum class Ending { Won, TimedOut };
 

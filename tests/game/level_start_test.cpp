@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "tests/game/mission_fixture.h"
 #include "tests/support/math_expect.h"
@@ -99,6 +100,18 @@ TEST_F(MissionTest, ThePlayerLevelFollowsTheHeadShots) {
   // 12 >= 5 and 12 >= 10 pass, 12 >= 15 does not: two levels up, one per frame.
   EXPECT_EQ(key(game::keys::kPlayerLevel), 3);
   EXPECT_EQ(key(game::keys::kLevelNumber), 15);
+}
+
+TEST_F(MissionTest, ThePlayerLevelStepsHoldAtTheLargestValueInsteadOfWrapping) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  // One step is due; a wrapped "LevelNumber" would turn negative and make one due every frame.
+  runtime().keys().SetInt(game::keys::kHeadShots, kMax - 1);
+  runtime().keys().SetInt(game::keys::kLevelNumber, kMax - 3);
+  runtime().keys().SetInt(game::keys::kPlayerLevel, kMax - 1);
+  StartMission(0);
+  RunFrames(30);
+  EXPECT_EQ(key(game::keys::kLevelNumber), kMax);
+  EXPECT_EQ(key(game::keys::kPlayerLevel), kMax);
 }
 
 }  // namespace

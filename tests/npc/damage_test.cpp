@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,38 @@ TEST_F(DamageTest, DeathTakesTheNpcOffTheRollAndSwitchesItOffWhereItFell) {
   EXPECT_TRUE(Object("Victim").activeInHierarchy()) << "the body stays";
   EXPECT_NEAR(glm::length(Object("Victim").transform().position() - fellAt), 0, 1e-4f);
 }
+
+struct HitAmountCase {
+  const char* name;
+  float amount;
+  bool counts;  // stamps the time and takes the amount off
+};
+
+class HitAmountTest : public NpcRangeTest, public ::testing::WithParamInterface<HitAmountCase> {};
+
+TEST_P(HitAmountTest, EveryHitOfZeroOrMoreIsStampedAndNegativeOnesAreIgnored) {
+  const HitAmountCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  StartRange({Npc("Victim", {0, 0, 4})});
+  RunUntilSpawned({"Victim"});
+  npc::AI& victim = Ai("Victim");
+  auto& body = *Object("Victim").GetComponent<npc::CharacterDamage>();
+  const float stampedBefore = victim.attackedTime;
+  RunFrames(10);  // so a stamp of now differs from the one before
+  body.ApplyDamage({Object("Victim").transform().position(), c.amount, &Player(), false});
+  if (c.counts) {
+    EXPECT_FLOAT_EQ(victim.attackedTime, Now());
+    EXPECT_FLOAT_EQ(body.hitPoints, 100 - c.amount);
+  } else {
+    EXPECT_FLOAT_EQ(victim.attackedTime, stampedBefore);
+    EXPECT_FLOAT_EQ(body.hitPoints, 100);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, HitAmountTest,
+                         ::testing::Values(HitAmountCase{"a hit of 0", 0, true}, HitAmountCase{"a hit of 5", 5, true},
+                                           HitAmountCase{"a negative hit", -5, false},
+                                           HitAmountCase{"a broken amount", std::numeric_limits<float>::quiet_NaN(), false}));
 
 // ---- Body parts ------------------------------------------------------------------------------
 

@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -412,6 +414,12 @@ int32_t KeyStore::GetInt(std::string_view key) const {
 }
 
 bool KeyStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void KeyStore::AddInt(std::string_view key, int32_t amount) {
+  const int64_t sum = int64_t{GetInt(key)} + amount;
+  SetInt(key, static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                         std::numeric_limits<int32_t>::max())));
+}
 
 void KeyStore::SetInt(std::string_view key, int32_t value) {
   // Look up first so that overwriting an existing key does not build a string.

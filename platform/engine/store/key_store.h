@@ -40,6 +40,9 @@ class KeyStore {
   // the value stays in memory, the log gets one error for the whole run of failures, and every
   // later SetInt (and closing the store) tries again to save all values that are still unsaved.
   void SetInt(std::string_view key, int32_t value);
+  // SetInt of the value plus `amount`, held at the int32 limits instead of wrapping round: a
+  // balance near the top stays at the top rather than turning negative.
+  void AddInt(std::string_view key, int32_t amount);
   bool HasKey(std::string_view key) const;
   // The database file behind the store; empty when it lives in memory only.
   const std::filesystem::path& File() const { return file_; }

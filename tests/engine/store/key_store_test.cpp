@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,28 @@ TEST_F(KeyStoreFileTest, ValuesSurviveReopenUnderExactKeys) {
   }
   EXPECT_TRUE(capture_->Lines().empty());
 }
+
+struct AddCase {
+  int32_t before;
+  int32_t amount;
+  int32_t after;
+};
+
+class KeyStoreAddTest : public testing::TestWithParam<AddCase> {};
+
+TEST_P(KeyStoreAddTest, AddsAndHoldsAtTheLimitsInsteadOfWrapping) {
+  std::unique_ptr<KeyStore> store = KeyStore::InMemory();
+  store->SetInt("Coins", GetParam().before);
+  store->AddInt("Coins", GetParam().amount);
+  EXPECT_EQ(store->GetInt("Coins"), GetParam().after);
+}
+
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+INSTANTIATE_TEST_SUITE_P(Sums, KeyStoreAddTest,
+                         testing::Values(AddCase{120, 300, 420}, AddCase{5, -8, -3},
+                                         AddCase{2147483600, 300, kMaxInt}, AddCase{kMaxInt, 1, kMaxInt},
+                                         AddCase{kMinInt + 2, -5, kMinInt}, AddCase{kMaxInt, kMinInt, -1}));
 
 TEST(KeyStoreTest, InMemoryStoreKeepsValuesWithoutAFile) {
   std::unique_ptr<KeyStore> first = KeyStore::InMemory();
