@@ -1,6 +1,6 @@
 # Helpers that give every target of ours the same warnings, include root and sanitizer flags.
 
-set(SF_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
+set(SF_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 
 function(sf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor

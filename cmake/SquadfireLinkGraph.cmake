@@ -1,0 +1,72 @@
+# Writes which of our targets links which, for tools/check_includes.py: one line per target,
+#   name <TAB> type <TAB> source dir <TAB> sources (;-list) <TAB> direct links (;-list)
+# Only our own targets appear, and only links to them; outside packages have no include wall.
+# CMake's file API would give the same graph, but a query written from a CMakeLists.txt is only
+# read at the next configure, so a fresh build directory would have none.
+
+function(_sf_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    _sf_collect_targets("${subdir}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets of ours that `target` names in its link lists. $<LINK_ONLY:x> is a link to x all
+# the same; any other generator expression depends on the configuration and is left out.
+function(_sf_linked_targets target out)
+  get_target_property(type ${target} TYPE)
+  set(items "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(items ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface_items ${target} INTERFACE_LINK_LIBRARIES)
+  set(linked "")
+  foreach(item IN LISTS items interface_items)
+    if(item MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+      set(item "${CMAKE_MATCH_1}")
+    endif()
+    if(item MATCHES "-NOTFOUND$" OR item MATCHES "\\$<" OR NOT TARGET "${item}")
+      continue()
+    endif()
+    get_target_property(aliased "${item}" ALIASED_TARGET)
+    if(aliased)
+      set(item "${aliased}")
+    endif()
+    get_target_property(imported "${item}" IMPORTED)
+    if(NOT imported)
+      list(APPEND linked "${item}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES linked)
+  set(${out} "${linked}" PARENT_SCOPE)
+endfunction()
+
+function(sf_write_link_graph file)
+  _sf_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+  set(table "")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources)
+      set(sources "")
+    endif()
+    list(FILTER sources EXCLUDE REGEX "\\$<")
+    _sf_linked_targets(${target} linked)
+    string(APPEND table "${target}\t${type}\t${source_dir}\t${sources}\t${linked}\n")
+  endforeach()
+  file(WRITE "${file}" "${table}")
+endfunction()
+
+# Writes the table once every folder of the project has declared its targets.
+function(sf_write_link_graph_when_configured file)
+  # A deferred call reads its arguments when it runs, in the top folder's scope: bake them in now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL sf_write_link_graph [[${file}]])")
+endfunction()
