@@ -47,6 +47,8 @@ function(sf_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} sf_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   sf_target_defaults(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Values print as raw bytes (pointers among them) unless a test names its cases, so CTest
+  # names carry the case index instead: stable between builds and selectable by name.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
 endfunction()
