@@ -18,6 +18,7 @@ const char* Usage() {
          "  --headless         run without a window, at a fixed frame time\n"
          "  --frames N         frames to run headless (default 600)\n"
          "  --frame-time S     seconds per headless frame (default 1/60)\n"
+         "  --sound            play sound in a headless run too (it is silent otherwise)\n"
          "  --scene NAME       start in this scene instead of the build's first scene\n"
          "  --content DIR      read scenes and sounds from DIR\n"
          "  --data-dir DIR     keep the saved progress and the log in DIR\n"
@@ -39,6 +40,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
     std::string text;
     if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--sound") {
+      options.sound = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--frames") {

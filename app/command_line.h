@@ -11,6 +11,7 @@ namespace app {
 
 struct Options {
   bool headless = false;
+  bool sound = false;  // headless runs are silent unless this asks for the sound card
   bool help = false;
   int frames = 600;
   float frameTime = 1.0f / 60.0f;

@@ -43,7 +43,15 @@ int main(int argc, char** argv) {
     std::cerr << "squadfire: " << runtime.error() << "\n";
     return 2;
   }
-  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Auto});
+  // A headless run (tests, benchmarks, a bot) never touches the sound card unless asked to, so
+  // it prints only our own lines; asked for, a missing device is an error worth a line.
+  engine::EngineServiceOptions services;
+  if (options.sound) {
+    services.audio = engine::AudioBackendChoice::OpenAL;
+  } else {
+    services.audio = options.headless ? engine::AudioBackendChoice::Silent : engine::AudioBackendChoice::Auto;
+  }
+  engine::AddEngineServices(runtime, services);
 
   const std::string scene = options.scene.value_or(runtime.build().firstScene);
   // A bad or unknown scene is reported by the runtime's log in one line.

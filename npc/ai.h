@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "npc/npc_animator.h"
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/reflection.h"
@@ -51,9 +52,6 @@ inline constexpr char kNoNavMeshMessage[] =
     "<color=red>NPC can't find Navmesh:</color> Please bake Navmesh for this scene or reposition NPC closer to navmesh.";
 // The object that carries the NPC registry.
 inline constexpr char kNpcManagerObject[] = "NPC Manager";
-// The animation controller's integer: 0 idle, 1 walk, 2 run, 3 attack.
-inline constexpr char kAnimStateParameter[] = "AnimState";
-enum AnimState : int { kAnimIdle = 0, kAnimWalk = 1, kAnimRun = 2, kAnimAttack = 3 };
 
 class AI : public engine::Component {
  public:

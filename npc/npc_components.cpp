@@ -3,6 +3,7 @@
 #include "npc/ai.h"
 #include "npc/body_part_damage.h"
 #include "npc/character_damage.h"
+#include "npc/npc_animator.h"
 #include "npc/npc_attack.h"
 #include "npc/npc_registry.h"
 #include "npc/npc_spawner.h"
@@ -22,6 +23,7 @@ void RegisterNpcComponents() {
   registry.Register<NPCAttack>("NPCAttack");
   registry.Register<NPCSpawner>("NPCSpawner");
   registry.Register<WaypointGroup>("WaypointGroup");
+  RegisterNpcAnimator();  // the NPC models' table, as the Animator's "preset": "npc"
 }
 
 }  // namespace npc

@@ -18,7 +18,7 @@ void Animator::Describe(Describer<Animator>& d) {
 void Animator::OnCreated() {
   if (!preset_.empty()) {
     if (controller_.states.empty()) {
-      active_ = *AnimatorPreset(preset_.name);  // the field's codec admits known names only
+      active_ = *AnimatorPreset(preset_.name);  // the field's codec admits registered names only
     } else {
       runtime().log().Warning("Animator on '" + object().path() + "': both \"preset\" and \"controller\" are set; " +
                               "the controller is played");

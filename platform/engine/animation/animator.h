@@ -5,7 +5,7 @@
 // report; there are no skeletons or clips.
 //
 // Scene fields:
-//   "preset": "npc"           a built-in table (see AnimatorPreset)
+//   "preset": "name"          a table the game registered (see RegisterAnimatorPreset)
 //   "controller": { ... }     a table of the scene's own (see animator_controller.h)
 // Give one of them. When a scene gives both, the controller is played and one warning says so.
 //

@@ -1,7 +1,11 @@
 #include "platform/engine/animation/animator_controller.h"
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_set>
 
 namespace engine {
@@ -76,12 +80,21 @@ bool DecodeTransition(const json& j, AnimatorTransition& out, const std::string&
   return true;
 }
 
-AnimatorTransition IntegerTransition(std::string to, std::string_view parameter, int equals) {
-  AnimatorTransition transition;
-  transition.to = std::move(to);
-  transition.parameter = std::string(parameter);
-  transition.equals = equals;
-  return transition;
+// The registered tables. The loader's thread reads them while a scene's fields are decoded.
+struct PresetTable {
+  std::shared_mutex mutex;
+  std::map<std::string, AnimatorPresetFactory, std::less<>> byName;
+};
+
+PresetTable& Presets() {
+  static PresetTable table;
+  return table;
+}
+
+std::string KnownPresets() {
+  std::string known;
+  for (const std::string& name : AnimatorPresetNames()) known += (known.empty() ? "\"" : ", \"") + name + "\"";
+  return known.empty() ? "none are registered" : "known: " + known;
 }
 
 }  // namespace
@@ -116,35 +129,30 @@ std::string CheckAnimatorController(const AnimatorController& controller) {
   return {};
 }
 
-AnimatorController NpcAnimatorController() {
-  AnimatorController npc;
-  // Lengths suit procedural poses: a slow breath, a stride cycle, a quicker one, and the
-  // raise-fire-lower of one shot, which the shot routine's 0.7 s minimum covers.
-  npc.states = {
-      {"Idle", 2.0f, true, ""},
-      {"Walk", 1.0f, true, ""},
-      {"Run", 0.6f, true, ""},
-      {"Attack", 0.7f, false, "Idle"},
-  };
-  npc.defaultState = "Idle";
-  AnimatorTransition attack;
-  attack.to = "Attack";
-  attack.condition = AnimatorCondition::Trigger;
-  attack.parameter = std::string(kNpcAttackTrigger);
-  // The trigger comes first: a shot fired with "AnimState" already 3 still restarts the attack.
-  npc.transitions = {
-      attack,
-      IntegerTransition("Idle", kNpcStateParameter, 0),
-      IntegerTransition("Walk", kNpcStateParameter, 1),
-      IntegerTransition("Run", kNpcStateParameter, 2),
-      IntegerTransition("Attack", kNpcStateParameter, 3),
-  };
-  return npc;
+void RegisterAnimatorPreset(std::string name, AnimatorPresetFactory make) {
+  PresetTable& presets = Presets();
+  std::unique_lock lock(presets.mutex);
+  presets.byName[std::move(name)] = make;
 }
 
 std::optional<AnimatorController> AnimatorPreset(std::string_view name) {
-  if (name == "npc") return NpcAnimatorController();
-  return std::nullopt;
+  PresetTable& presets = Presets();
+  AnimatorPresetFactory make = nullptr;
+  {
+    std::shared_lock lock(presets.mutex);
+    auto found = presets.byName.find(name);
+    if (found == presets.byName.end()) return std::nullopt;
+    make = found->second;
+  }
+  return make();
+}
+
+std::vector<std::string> AnimatorPresetNames() {
+  PresetTable& presets = Presets();
+  std::shared_lock lock(presets.mutex);
+  std::vector<std::string> names;
+  for (const auto& entry : presets.byName) names.push_back(entry.first);
+  return names;
 }
 
 bool FieldCodec<AnimatorController>::Decode(const json& j, AnimatorController& out, FieldContext& c) {
@@ -196,9 +204,9 @@ json FieldCodec<AnimatorController>::Encode(const AnimatorController& v) {
 }
 
 bool FieldCodec<AnimatorPresetName>::Decode(const json& j, AnimatorPresetName& out, FieldContext& c) {
-  if (!j.is_string()) return c.Fail("expected the name of a preset, such as \"npc\"");
+  if (!j.is_string()) return c.Fail("expected the name of a preset");
   std::string name = j.get<std::string>();
-  if (!name.empty() && !AnimatorPreset(name)) return c.Fail("unknown preset '" + name + "' (known: \"npc\")");
+  if (!name.empty() && !AnimatorPreset(name)) return c.Fail("unknown preset '" + name + "' (" + KnownPresets() + ")");
   out.name = std::move(name);
   return true;
 }

@@ -7,7 +7,7 @@
 //     "states": [ {"name": "Idle", "length": 2, "loop": true},
 //                 {"name": "Attack", "length": 0.7, "loop": false, "exitTo": "Idle"} ],
 //     "transitions": [ {"to": "Attack", "trigger": "Attack"},
-//                      {"from": "Attack", "to": "Idle", "integer": "AnimState", "equals": 0} ]
+//                      {"from": "Attack", "to": "Idle", "integer": "Mode", "equals": 0} ]
 //   }
 //
 // The whole table is one field so that a transition naming a state the table lacks fails the
@@ -54,17 +54,18 @@ struct AnimatorController {
 // unknown state 'Jump' in \"to\"").
 std::string CheckAnimatorController(const AnimatorController& controller);
 
-// The NPC models' table. The integer "AnimState" selects Idle (0), Walk (1), Run (2) or Attack (3)
-// from any state; the trigger "Attack" starts Attack afresh even while it plays. Attack plays
-// once and returns to Idle.
-inline constexpr std::string_view kNpcStateParameter = "AnimState";
-inline constexpr std::string_view kNpcAttackTrigger = "Attack";
-AnimatorController NpcAnimatorController();
-
-// A built-in table by the name scene files use ("npc"); nullopt for a name that has none.
+// Named tables that scene files can give as "preset" instead of writing the table out. The
+// engine registers none of its own: a game registers the tables of its models at start-up,
+// before any scene loads. Registering a name again replaces its table. Safe to read from the
+// loader's thread.
+using AnimatorPresetFactory = AnimatorController (*)();
+void RegisterAnimatorPreset(std::string name, AnimatorPresetFactory make);  // make: not null
+// The table registered under `name`; nullopt for a name that has none.
 std::optional<AnimatorController> AnimatorPreset(std::string_view name);
+// Every registered name, sorted.
+std::vector<std::string> AnimatorPresetNames();
 
-// A scene field naming a built-in table; "" names none.
+// A scene field naming a registered table; "" names none.
 struct AnimatorPresetName {
   std::string name;
   bool empty() const { return name.empty(); }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/audio/openal_audio.h"
 #include "platform/engine/audio/silent_audio.h"
+#include "platform/engine/audio/stderr_capture.h"
 
 namespace engine {
 
@@ -9,12 +10,16 @@ std::unique_ptr<AudioSystem> CreateAudioSystem(Log& log, AudioBackendChoice choi
                                                const AudioBackendOptions& options) {
   if (choice == AudioBackendChoice::Silent) return std::make_unique<SilentAudio>();
 
+  // What the sound libraries print while the device opens becomes lines of our log.
   std::string error;
-  if (auto openal = OpenAlAudio::Open(log, options, &error)) {
+  StderrCapture libraryOutput;
+  std::unique_ptr<OpenAlAudio> openal = OpenAlAudio::Open(log, options, &error);
+  for (const std::string& line : libraryOutput.Finish()) log.Info("audio: from the sound library: " + line);
+  if (openal) {
     log.Info("audio: OpenAL output on '" + openal->DeviceName() + "'");
     return openal;
   }
-  // One line, whatever went wrong: the game then runs the same, only without sound.
+  // One line of ours, whatever went wrong: the game then runs the same, only without sound.
   const std::string line = "audio: " + error + "; running without sound";
   if (choice == AudioBackendChoice::OpenAL) {
     log.Error(line);

@@ -85,7 +85,8 @@ struct AudioBackendOptions {
   std::string deviceName;
 };
 
-// Never returns null: the game runs the same on either backend.
+// Never returns null: the game runs the same on either backend. What the sound libraries print
+// on their own while the device opens is passed on as info lines of `log`.
 std::unique_ptr<AudioSystem> CreateAudioSystem(Log& log, AudioBackendChoice choice,
                                                const AudioBackendOptions& options = {});
 

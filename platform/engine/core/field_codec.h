@@ -239,7 +239,7 @@ struct FieldCodec<std::vector<V>> {
 };
 
 // A control's call of an operation on a component elsewhere in the scene, by name:
-//   {"target": "GameController", "component": "GameController", "operation": "SelectLevel", "argument": 3}
+//   {"target": "Clock", "component": "Countdown", "operation": "AddSeconds", "argument": 30}
 // "component" may be left out (the first component with that operation answers); "argument"
 // is for operations that take an integer.
 struct OperationBinding {

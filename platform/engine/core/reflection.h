@@ -1,11 +1,11 @@
 #pragma once
 // Each component type describes itself once, in a static Describe function:
 //
-//   static void Describe(engine::Describer<GameController>& d) {
-//     d.Field("TimeLimit", &GameController::TimeLimit);
-//     d.Operation("Pause", &GameController::Pause);        // void()
-//     d.Operation("SelectLevel", &X::SelectLevel);         // void(int)
-//     d.Routine("LevelFailed", &GameController::LevelFailed);
+//   static void Describe(engine::Describer<Countdown>& d) {
+//     d.Field("seconds", &Countdown::seconds);
+//     d.Operation("Pause", &Countdown::Pause);            // void()
+//     d.Operation("AddSeconds", &Countdown::AddSeconds);  // void(int)
+//     d.Routine("RunOut", &Countdown::RunOut);
 //   }
 //
 // Scene files, button bindings, delayed calls by name and routines started by name all read

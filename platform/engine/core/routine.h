@@ -2,7 +2,7 @@
 // Timed routines: member coroutines of a component that wait for the next frame, for scaled
 // seconds, or for another routine to end.
 //
-//   Routine GameController::LevelFailed() {
+//   Routine Countdown::RunOut() {
 //     co_await Seconds(2);
 //     ...
 //   }

@@ -1,9 +1,9 @@
 #pragma once
 // Scene files: JSON under content/scenes, one per scene.
 //
-//   { "objects": [ { "name": "GameController", "tag": "Untagged", "layer": 0, "active": true,
+//   { "objects": [ { "name": "Clock", "tag": "Untagged", "layer": 0, "active": true,
 //                    "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
-//                    "components": [ { "type": "GameController", "TimeLimit": 120 } ],
+//                    "components": [ { "type": "Countdown", "seconds": 120 } ],
 //                    "children": [ ... ] } ],
 //     "settings": { ... } }
 //

@@ -20,13 +20,16 @@ namespace {
 constexpr std::uintmax_t kMaxCacheBytes =
     static_cast<std::uintmax_t>(std::numeric_limits<int>::max()) + nav_blob::kHeaderSize;
 
+constexpr char kNoCacheFile[] = "no cache file";
+
 std::string ErrnoText() { return std::error_code(errno, std::generic_category()).message(); }
 
 // Reads the whole file, or says why not.
 std::string ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return "no cache file";
+  if (error == std::errc::no_such_file_or_directory) return kNoCacheFile;
+  if (error) return "cache file could not be read: " + error.message();
   if (size > kMaxCacheBytes) return "cache file is too large";
   std::ifstream in(path, std::ios::binary);
   bytes.resize(static_cast<std::size_t>(size));
@@ -82,6 +85,7 @@ NavLoadResult LoadOrBake(const NavBuildInput& input, const NavBuildSettings& set
   // 1. Try the cache: only a file that passes every check and was baked from these inputs.
   std::vector<std::uint8_t> bytes;
   result.cacheNote = ReadFile(result.cacheFile, bytes);
+  const bool noFile = result.cacheNote == kNoCacheFile;
   if (result.cacheNote.empty()) {
     if (progress) progress(0.5f);
     NavMeshResult loaded = NavMesh::Load(bytes);
@@ -115,6 +119,8 @@ NavLoadResult LoadOrBake(const NavBuildInput& input, const NavBuildSettings& set
   if (auto problem = WriteFileAtomically(result.cacheFile, result.mesh->Serialize());
       !problem.empty()) {
     result.cacheNote += "; " + problem;
+  } else {
+    result.firstBake = noFile;
   }
   return result;
 }

@@ -15,6 +15,9 @@ struct NavLoadResult {
   std::string error;                // the bake's error when mesh is null
   bool usedCache = false;           // the mesh came from a valid cache file, no bake ran
   std::string cacheNote;            // why the cache was skipped or not written; empty if neither
+  // No cache file existed for these inputs and the bake was saved as the first: the normal start
+  // of a new level or a new data folder, not a fault of the cache.
+  bool firstBake = false;
   std::filesystem::path cacheFile;  // the file read or written
   explicit operator bool() const { return mesh != nullptr; }
 };

@@ -59,7 +59,11 @@ std::string NavigationService::PrepareScene(SceneBlueprint& scene, const std::fu
   prepared->report.cacheNote = loaded.cacheNote;
   prepared->report.polygons = loaded.mesh->PolygonCount();
   prepared->mesh = std::move(loaded.mesh);
-  if (!loaded.cacheNote.empty()) runtime_.log().Warning("navigation cache: " + loaded.cacheNote);
+  if (loaded.firstBake) {
+    runtime_.log().Info("navigation cache: no cache file yet; the bake is saved as " + loaded.cacheFile.string());
+  } else if (!loaded.cacheNote.empty()) {
+    runtime_.log().Warning("navigation cache: " + loaded.cacheNote);
+  }
   runtime_.log().Info("navigation: mesh of scene '" + scene.name + "' " +
                       (loaded.usedCache ? "read from the cache" : "baked") + ", " +
                       std::to_string(prepared->report.polygons) + " polygons, " +

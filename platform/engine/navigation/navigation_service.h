@@ -34,7 +34,7 @@ struct SceneNavReport {
 class NavigationService final : public EngineService {
  public:
   // Crowd limits for every scene: NavCrowdSettings' defaults with room for 512 agents, enough for
-  // a mission's soldiers and allies at once.
+  // every agent of a crowded scene at once.
   static NavCrowdSettings DefaultCrowdSettings();
 
   explicit NavigationService(Runtime& runtime, NavCrowdSettings crowdSettings = DefaultCrowdSettings());

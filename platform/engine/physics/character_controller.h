@@ -6,10 +6,10 @@
 // Gravity and jumping are the caller's: keep a velocity, pass velocity * deltaTime to Move every
 // frame (see capsule_mover.h).
 //
-// Teleports: a write of the object's world position by other code (the level controller puts the
-// player on a spawn marker) is seen as a transform that differs from what the controller last
-// wrote, and moves the capsule there without sweeping, before the next query, fixed step or
-// Move. Its velocity, landing and fall are reset.
+// Teleports: a write of the object's world position by other code (a game's level controller
+// puts the player on a spawn marker) is seen as a transform that differs from what the
+// controller last wrote, and moves the capsule there without sweeping, before the next query,
+// fixed step or Move. Its velocity, landing and fall are reset.
 //
 // The controller is a Collider: queries hit it (the hit names it), IgnoreCollision works with it,
 // and trigger colliders report it entering and leaving.

@@ -8,18 +8,47 @@
 namespace {
 
 using engine::Animator;
+using engine::AnimatorCondition;
+using engine::AnimatorController;
+using engine::AnimatorTransition;
 
-// One soldier model on the built-in table, and one model whose table the test writes.
+AnimatorTransition Transition(const char* to, AnimatorCondition condition, const char* parameter, int equals = 0) {
+  AnimatorTransition transition;
+  transition.to = to;
+  transition.condition = condition;
+  transition.parameter = parameter;
+  transition.equals = equals;
+  return transition;
+}
+
+// A soldier's table, registered as a preset the way a game registers its models' tables: the
+// integer "AnimState" selects Idle (0), Walk (1), Run (2) or Attack (3) from any state, the
+// trigger "Attack" restarts Attack, and Attack plays once and returns to Idle.
+AnimatorController SoldierTable() {
+  AnimatorController table;
+  table.states = {{"Idle", 2.0f, true, ""}, {"Walk", 1.0f, true, ""}, {"Run", 0.6f, true, ""},
+                  {"Attack", 0.7f, false, "Idle"}};
+  table.defaultState = "Idle";
+  table.transitions = {Transition("Attack", AnimatorCondition::Trigger, "Attack"),
+                       Transition("Idle", AnimatorCondition::IntegerEquals, "AnimState", 0),
+                       Transition("Walk", AnimatorCondition::IntegerEquals, "AnimState", 1),
+                       Transition("Run", AnimatorCondition::IntegerEquals, "AnimState", 2),
+                       Transition("Attack", AnimatorCondition::IntegerEquals, "AnimState", 3)};
+  return table;
+}
+
+// One soldier model on the registered table, and one model whose table the test writes.
 class AnimatorTest : public testsupport::RuntimeTest {
  protected:
   void SetUp() override {
     engine::RegisterAnimationComponents();
+    engine::RegisterAnimatorPreset("soldier", &SoldierTable);
     RuntimeTest::SetUp();
   }
 
   Animator& StartWithTable(const std::string& controllerJson) {
     WriteScene("Anim", R"({"objects": [
-      {"name": "Soldier", "components": [{"type": "Animator", "preset": "npc"}]},
+      {"name": "Soldier", "components": [{"type": "Animator", "preset": "soldier"}]},
       {"name": "Model", "components": [{"type": "Animator", "controller": )" +
                            controllerJson + R"(}]}
     ]})");
@@ -244,7 +273,7 @@ TEST_F(AnimatorTest, AnUnsoundTableFailsTheSceneLoadNamingTheField) {
       {"controller", R"({"states": [{"name": "Idle", "length": 1}], "transitions": [
           {"to": "Idle", "integer": "AnimState"}]})",
        "needs the value it \"equals\""},
-      {"preset", R"("zombie")", "unknown preset 'zombie'"},
+      {"preset", R"("zombie")", "unknown preset 'zombie' (known: \"soldier\")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
