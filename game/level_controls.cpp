@@ -1,7 +1,5 @@
 // The controls of the gameplay scene: pause, the result panels' buttons, the store link.
 
-#include <filesystem>
-
 #include "game/game_manager.h"
 #include "game/level_controller.h"
 #include "game/sound_manager.h"
@@ -13,15 +11,6 @@ constexpr char kLevelSelectionScene[] = "LevelSelection";
 constexpr char kMainMenuScene[] = "MainMenu";
 constexpr char kLevelScene[] = "LEVEL";
 constexpr char kModeSelectionScene[] = "ModeSelection";
-
-// True when the content holds a scene file under this name or its alias.
-bool SceneInBuild(const engine::Runtime& runtime, std::string_view scene) {
-  std::string file(scene);
-  const auto& aliases = runtime.build().sceneAliases;
-  if (auto alias = aliases.find(file); alias != aliases.end()) file = alias->second;
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(runtime.contentDir() / "scenes" / (file + ".json"), ignored);
-}
 
 }  // namespace
 
@@ -72,7 +61,7 @@ void GameController::moveToSelection() {
 }
 
 void GameController::LeaveToIfBuilt(std::string_view scene) {
-  if (!SceneInBuild(runtime(), scene)) {
+  if (!runtime().HasScene(scene)) {
     // No screen of the game is called that yet: stay, and leave the time scale as it is.
     runtime().log().Info("GameController: no scene '" + std::string(scene) + "' in this build; staying");
     return;

@@ -23,7 +23,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-  if (!object_ || !object_->activeInHierarchy() || object_->destroyRequested() || destroyRequested_) {
+  if (!live()) {
     runtime().log().Warning("routine not started: object '" + (object_ ? object_->path() : std::string("?")) +
                             "' is inactive or going");
     return {};

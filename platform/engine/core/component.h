@@ -69,13 +69,28 @@ class Component : public Object {
   friend class Runtime;
   friend class SceneObject;
 
+  // Not going itself, on an object that is active in the hierarchy and not going (defined at the
+  // end of scene_object.h).
+  bool live() const;
+  // Enabled and its enabled hook not run yet: due once it is created on a live object.
+  bool awaitsEnabledHook() const { return enabled_ && !hooked_; }
+
+  // The object it is on and its description: set by the runtime when it is added or built.
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  // Its own flag: set by SetEnabled (through the runtime), a scene file or the original of a clone.
   bool enabled_ = true;
+  // OnCreated ran or runs: set by the runtime just before the hook, never cleared; only a
+  // created component hears OnDestroyed.
   bool created_ = false;
-  bool hooked_ = false;  // OnEnabled ran and OnDisabled has not
+  // OnEnabled ran and OnDisabled has not: set by HookEnabled, cleared by HookDisabled; while set
+  // the component is in the runtime's update list.
+  bool hooked_ = false;
+  // OnStarted ran: set once by the pending starts, before the hook; update hooks wait for it.
   bool started_ = false;
+  // Destroy named this component: set by the runtime's Destroy; it goes at the frame's end.
   bool destroyRequested_ = false;
+  // Its index in the runtime's update list while hooked, -1 otherwise: kept by the runtime.
   int updateSlot_ = -1;
 };
 

@@ -6,6 +6,15 @@
 //   input -> pending started hooks -> fixed steps (physics, fixed hooks) -> per-frame hooks
 //   -> navigation crowd -> routines and delayed calls -> after-frame hooks
 //   -> scene switch, deferred destroys
+//
+// Runtime, SceneObject, Component and Transform are one unit: their headers include each other
+// and the runtime writes their private lifecycle fields as a friend. The runtime's sources, by
+// concern:
+//   runtime.cpp                 construction, teardown at exit, the frame
+//   runtime_lifecycle.cpp       hooks, activation, components, destroys; creating and cloning objects
+//   runtime_scenes.cpp          finding, reading and switching in scenes, background loads
+//   runtime_search.cpp          finding live objects by name, path, tag
+//   runtime_delayed_calls.cpp   delayed calls of operations, bindings
 
 #include <atomic>
 #include <filesystem>
@@ -65,6 +74,7 @@ class SceneLoadOperation {
  private:
   friend class Runtime;
   void Report(float value);
+  void Fail(std::string problem);
   std::string sceneName_;
   std::atomic<float> progress_{0};
   std::atomic<bool> ready_{false};
@@ -141,6 +151,9 @@ class Runtime {
   const std::string& activeSceneName() const { return activeScene_ ? activeScene_->name : emptyName_; }
   Scene* activeScene() const { return activeScene_.get(); }
   Scene& persistentScene() { return persistent_; }
+  // True when the name, or the scene it is an alias of, names a scene file LoadScene would open
+  // (the file's contents are not checked).
+  bool HasScene(std::string_view name) const;
   // Keeps the object's root alive across every later scene load.
   void DontDestroyOnLoad(SceneObject& object);
 
@@ -210,11 +223,28 @@ class Runtime {
 
   // Lifecycle.
   void Adopt(SceneObject* object, Scene* scene);
+  // The scene an object placed under `parent` (null: a new root) belongs to.
+  Scene* SceneFor(const Transform* parent);
+  // Links a detached transform under `parent` as its last child, without the re-parenting
+  // bookkeeping: for objects that are being built.
+  static void AttachUnder(Transform& child, Transform& parent);
   void ComeAlive(const std::vector<SceneObject*>& objects);
   void GoQuiet(const std::vector<SceneObject*>& objects);
+  // After the subtree's active flags or its parent changed: brings what became active in the
+  // hierarchy alive, or quiets what stopped being.
+  void ApplyHierarchyActive(SceneObject& root);
+  // Neither the component nor its object is going, its object is active in the hierarchy and not
+  // silenced: its created and enabled hooks may run.
+  static bool HearsHooks(const Component& component);
+  // Marks the component created and runs its created hook, as the object whose creation runs.
+  void RunCreatedHook(Component& component);
   void HookEnabled(Component& component);
   // runHook false: the bookkeeping only (an object that gets no further hook).
   void HookDisabled(Component& component, bool runHook = true);
+  // Unhooks the component (running its disabled hook unless runDisabledHook is false), then ends
+  // its routines and delayed calls.
+  void Quiet(Component& component, bool runDisabledHook);
+  void EndRoutinesAndCalls(Component& component);
   void SetObjectActive(SceneObject& object, bool active);
   void RefreshHierarchyActive(SceneObject& root, std::vector<SceneObject*>& changed);
   void AddComponentTo(SceneObject& object, std::unique_ptr<Component> component);
@@ -222,6 +252,8 @@ class Runtime {
   void RunPendingStarts();
   void RunHook(void (Component::*hook)());
   void TearDown(SceneObject& object);
+  // Every root of the scene, until none is left: a going object's hook may create another.
+  void TearDownScene(Scene& scene);
   // Clears the destroy mark of a subtree that left a destroyed parent, but for members destroyed
   // in their own right.
   void Reprieve(SceneObject& object);

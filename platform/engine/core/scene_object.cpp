@@ -28,14 +28,7 @@ void SceneObject::OnParentChanged() {
   if (destroyRequested_ && !destroyedItself_ && !parentGoing) runtime_.Reprieve(*this);
   Scene* newScene = transform_.parent() ? transform_.parent()->object().scene_ : scene_;
   runtime_.Adopt(this, newScene);
-  std::vector<SceneObject*> changed;
-  runtime_.RefreshHierarchyActive(*this, changed);
-  if (changed.empty()) return;
-  if (activeInHierarchy_) {
-    runtime_.ComeAlive(changed);
-  } else {
-    runtime_.GoQuiet(changed);
-  }
+  runtime_.ApplyHierarchyActive(*this);
 }
 
 }  // namespace engine

@@ -100,17 +100,30 @@ class SceneObject final : public Object {
   friend class Transform;
   void OnParentChanged();
 
+  // Searches find it and its components take part: active in the hierarchy and not going.
+  bool live() const { return activeInHierarchy_ && !destroyRequested_; }
+  // Live, and not silenced by a destroy during its own created hook.
+  bool hearsHooks() const { return live() && !hooksSuppressed_; }
+
   Runtime& runtime_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  // Its own flag: set by SetActive (through the runtime), a scene file or the original of a clone.
   bool activeSelf_ = true;
-  bool activeInHierarchy_ = false;  // set by the runtime once the object is placed in a scene
+  // Active itself, under an active parent, in a scene: the runtime recomputes it whenever the own
+  // flag, the parent or the scene changes (false until the object is placed in a scene).
+  bool activeInHierarchy_ = false;
+  // It or an ancestor was destroyed: set by Destroy and teardown, cleared by Reprieve when it is
+  // taken out from under a destroyed parent before the frame ends; freed at the frame's end.
   bool destroyRequested_ = false;
-  bool destroyedItself_ = false;    // Destroy named this object, not only an ancestor
-  bool hooksSuppressed_ = false;    // destroyed during its own created hook
-  bool activating_ = false;
+  // Destroy named this object, not only an ancestor: set by Destroy, never cleared; no reprieve.
+  bool destroyedItself_ = false;
+  // Destroyed while its own created hook ran: set by Destroy; no further hook of its components.
+  bool hooksSuppressed_ = false;
+  // The scene whose tree it is in: set by Adopt and by the scene build.
   Scene* scene_ = nullptr;
+  // Its slot in the runtime's object storage: kept by NewObject and FreeObject.
   size_t storageIndex_ = 0;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
@@ -119,6 +132,10 @@ class SceneObject final : public Object {
 template <class T>
 T* Component::GetComponent() const {
   return object_->GetComponent<T>();
+}
+
+inline bool Component::live() const {
+  return object_ && object_->activeInHierarchy() && !object_->destroyRequested() && !destroyRequested_;
 }
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ostream>
+#include <string>
+
 #include "tests/engine/core/journal_components.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -202,6 +206,39 @@ TEST_F(SceneTest, UnknownOrUnsafeSceneNamesAreRefused) {
   EXPECT_FALSE(runtime().LoadScene("../First"));
   EXPECT_TRUE(logs().Contains("is not a scene name"));
 }
+
+struct SceneLookup {
+  const char* name;
+  bool found;
+};
+
+void PrintTo(const SceneLookup& lookup, std::ostream* out) { *out << "'" << lookup.name << "'"; }
+
+class HasSceneTest : public SceneTest, public testing::WithParamInterface<SceneLookup> {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    WriteContent("build.json", R"({"sceneAliases": {"SECOND": "Second", "GHOST": "Ghost", "SNEAKY": "../First"}})");
+    // A folder where a scene file would be is no scene.
+    std::filesystem::create_directories(config_.contentDir / "scenes" / "Folder.json");
+    Restart();
+  }
+};
+
+TEST_P(HasSceneTest, AnswersAsTheLoadFindsTheFile) {
+  Start("First");
+  const std::string name = GetParam().name;
+  EXPECT_EQ(runtime().HasScene(name), GetParam().found) << name;
+  // The same lookup as a load: every file here is valid, so the load succeeds exactly when found.
+  EXPECT_EQ(runtime().LoadScene(name), GetParam().found) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HasSceneTest,
+                         testing::Values(SceneLookup{"Second", true}, SceneLookup{"SECOND", true},
+                                         SceneLookup{"GHOST", false}, SceneLookup{"Nowhere", false},
+                                         SceneLookup{"../x", false},
+                                         SceneLookup{"../First", false}, SceneLookup{"SNEAKY", false},
+                                         SceneLookup{"", false}, SceneLookup{"Folder", false}));
 
 TEST_F(SceneTest, FieldsReachTheComponentsAndDescribeTheirDefaults) {
   Start("First");
