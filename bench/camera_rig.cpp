@@ -7,10 +7,10 @@
 #include "bench/bench_support.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "game/game_setup.h"
 #include "platform/engine/audio/audio_system.h"
@@ -18,68 +18,47 @@
 #include "platform/engine/core/runtime.h"
 #include "platform/fps/camera_rig.h"
 #include "platform/touch/touch_input.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The level; "@RIG@" is replaced by the rig component or by nothing.
-constexpr char kLevel[] = R"({"objects": [
+enum class View { NoRig, FirstPerson, ThirdPerson };
+
+// The camera range of the camera tests: a floor, a wall behind the player, and the player and
+// its camera as the game lays them out, with the game's rig or without one.
+std::string LevelText(View view) {
+  nlohmann::json objects = nlohmann::json::parse(R"([
   {"name": "Ground", "position": [0, -0.5, 0],
    "components": [{"type": "BoxCollider", "size": [80, 1, 80], "isStatic": true}]},
   {"name": "Wall", "position": [0, 2, -3.55],
-   "components": [{"type": "BoxCollider", "size": [8, 4, 0.5], "isStatic": true}]},
-  {"name": "Player", "tag": "Player", "layer": 10,
-   "components": [
-     {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-     {"type": "PlayerWalker"}, {"type": "WalkerStance"}, {"type": "WalkerViewState"},
-     {"type": "PlayerCharacter", "weaponObject": "CameraPivot/Main Camera/Weapon"},
-     {"type": "InputSettings"}, {"type": "IronSights"}, {"type": "PlayerBody"}, {"type": "PlayerMover"}]},
-  {"name": "CameraPivot",
-   "components": [{"type": "MouseLook"}, {"type": "CameraAnimation"}],
-   "children": [
-     {"name": "Main Camera", "tag": "MainCamera",
-      "components": [
-        {"type": "Camera"},
-        {"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 1, "loop": true}]}}@RIG@],
-      "children": [
-        {"name": "Weapon", "position": [0.2, -0.2, 0.4],
-         "components": [{"type": "GunSway"},
-                        {"type": "WeaponSet", "currentWeapon": "CameraPivot/Main Camera/Weapon/Rifle"}],
-         "children": [{"name": "Rifle", "components": [{"type": "WeaponBehavior"}]}]}]}]}
-]})";
-
-constexpr char kRig[] = R"(,
-        {"type": "CameraControl", "playerObj": "Player", "offset": [0, 1.4], "clipMask": 1})";
-
-enum class View { NoRig, FirstPerson, ThirdPerson };
+   "components": [{"type": "BoxCollider", "size": [8, 4, 0.5], "isStatic": true}]}
+])");
+  testsupport::PlayerRig rig;
+  if (view == View::NoRig) rig.rig = testsupport::CameraRigKind::None;
+  objects.push_back(rig.Player());
+  objects.push_back(rig.Camera());
+  return nlohmann::json{{"objects", objects}}.dump();
+}
 
 class Level {
  public:
-  explicit Level(View view) {
+  explicit Level(View view) : folder_("sf-camera-bench") {
     game::RegisterGameComponents();
-    std::string pattern = (std::filesystem::temp_directory_path() / "sf-camera-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "scenes");
-    std::string text = kLevel;
-    text.replace(text.find("@RIG@"), 5, view == View::NoRig ? "" : kRig);
-    std::ofstream(folder_ / "scenes" / "CameraBench.json") << text;
+    testsupport::WriteText(folder_.path() / "scenes" / "CameraBench.json", LevelText(view));
 
-    runtime_ = std::make_unique<engine::Runtime>(benchsupport::QuietRuntimeConfig(folder_));
+    runtime_ = std::make_unique<engine::Runtime>(benchsupport::QuietRuntimeConfig(folder_.path()));
     engine::AddEngineServices(*runtime_, {engine::AudioBackendChoice::Silent});
     if (!runtime_->StartScene("CameraBench").empty()) std::abort();
     if (view == View::ThirdPerson) fps::CameraRig::OfMainCamera(*runtime_)->thirdPersonActive = true;
     for (int i = 0; i < 120; ++i) runtime_->Frame(kFrame);
   }
-  ~Level() {
-    runtime_.reset();
-    std::filesystem::remove_all(folder_);
-  }
   engine::Runtime& runtime() { return *runtime_; }
 
  private:
-  std::filesystem::path folder_;
+  testsupport::TempFolder folder_;  // outlives the runtime on it
   std::unique_ptr<engine::Runtime> runtime_;
 };
 

@@ -1,7 +1,6 @@
 // What a saved-value read costs next to a bare hash map, and what a durable write costs.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "platform/engine/base/log.h"
 #include "platform/engine/store/key_store.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -24,18 +24,10 @@ std::vector<std::string> GameLikeKeys() {
   return keys;
 }
 
-std::filesystem::path MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sf-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    return {};
-  }
-  return pattern;
-}
-
 void BM_KeyStoreGetInt(benchmark::State& state) {
-  const std::filesystem::path folder = MakeTempFolder();
+  const testsupport::TempFolder folder("sf-bench");
   engine::Log log;
-  std::unique_ptr<engine::KeyStore> store = engine::KeyStore::Open(folder / "keys.db", log);
+  std::unique_ptr<engine::KeyStore> store = engine::KeyStore::Open(folder.path() / "keys.db", log);
   const std::vector<std::string> keys = GameLikeKeys();
   for (int i = 0; i < kKeyCount; ++i) {
     store->SetInt(keys[static_cast<size_t>(i)], i);
@@ -46,7 +38,6 @@ void BM_KeyStoreGetInt(benchmark::State& state) {
     next = (next + 1) % keys.size();
   }
   store.reset();
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_KeyStoreGetInt);
 
@@ -68,9 +59,9 @@ BENCHMARK(BM_PlainMapLookup);
 
 // Each iteration is one write that has reached the disk when it returns.
 void BM_KeyStoreSetIntDurable(benchmark::State& state) {
-  const std::filesystem::path folder = MakeTempFolder();
+  const testsupport::TempFolder folder("sf-bench");
   engine::Log log;
-  std::unique_ptr<engine::KeyStore> store = engine::KeyStore::Open(folder / "keys.db", log);
+  std::unique_ptr<engine::KeyStore> store = engine::KeyStore::Open(folder.path() / "keys.db", log);
   const std::vector<std::string> keys = GameLikeKeys();
   int32_t value = 0;
   size_t next = 0;
@@ -80,7 +71,6 @@ void BM_KeyStoreSetIntDurable(benchmark::State& state) {
   }
   state.counters["unsaved"] = static_cast<double>(store->UnsavedCount());
   store.reset();
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_KeyStoreSetIntDurable)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 #include "platform/engine/navigation/nav_cache.h"
 #include "platform/engine/navigation/nav_crowd.h"
 #include "platform/engine/navigation/nav_mesh.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -124,19 +125,14 @@ void BakeLevel(benchmark::State& state) {
 }
 
 void LoadCachedLevel(benchmark::State& state) {
-  std::string folder = (std::filesystem::temp_directory_path() / "sf-nav-bench-XXXXXX").string();
-  if (!mkdtemp(folder.data())) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
+  const testsupport::TempFolder folder("sf-nav-bench");
   const NavBuildInput hall = Hall();
-  engine::LoadOrBake(hall, {}, folder);
+  engine::LoadOrBake(hall, {}, folder.path());
   for (auto _ : state) {
-    engine::NavLoadResult loaded = engine::LoadOrBake(hall, {}, folder);
+    engine::NavLoadResult loaded = engine::LoadOrBake(hall, {}, folder.path());
     if (!loaded.usedCache) state.SkipWithError("the cache was not used");
     benchmark::DoNotOptimize(loaded.mesh.get());
   }
-  std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(NavCrowdUpdate)->Arg(100)->Arg(500)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +20,7 @@
 #include "platform/engine/navigation/navigation_service.h"
 #include "platform/engine/physics/colliders.h"
 #include "platform/engine/physics/physics_service.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -34,13 +34,10 @@ constexpr float kHalfSize = 40.0f;
 // A runtime on a scratch folder: no saved keys on disk, no log output.
 class ScratchRuntime {
  public:
-  explicit ScratchRuntime(int maxAgents = 512) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sf-scene-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "content" / "scenes");
-    engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(folder_ / "content");
-    config.dataDir = folder_ / "data";
+  explicit ScratchRuntime(int maxAgents = 512) : folder_("sf-scene-bench") {
+    std::filesystem::create_directories(folder_.path() / "content" / "scenes");
+    engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(folder_.path() / "content");
+    config.dataDir = folder_.path() / "data";
     engine::RegisterPhysicsComponents();
     engine::RegisterNavigationComponents();
     runtime = std::make_unique<engine::Runtime>(config);
@@ -49,13 +46,9 @@ class ScratchRuntime {
     crowd.maxAgents = maxAgents;
     navigation = runtime->AddService(std::make_unique<engine::NavigationService>(*runtime, crowd));
   }
-  ~ScratchRuntime() {
-    runtime.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  ~ScratchRuntime() { runtime.reset(); }
   void StartScene(const std::string& json) {
-    std::ofstream(folder_ / "content" / "scenes" / "Bench.json") << json;
+    testsupport::WriteText(folder_.path() / "content" / "scenes" / "Bench.json", json);
     if (!runtime->StartScene("Bench").empty()) std::abort();
   }
 
@@ -64,7 +57,7 @@ class ScratchRuntime {
   engine::NavigationService* navigation = nullptr;
 
  private:
-  std::filesystem::path folder_;
+  testsupport::TempFolder folder_;
 };
 
 // An 80 x 80 m hall with a static 2 x 3 x 2 m pillar every 10 m, as scene objects.

@@ -10,7 +10,7 @@
 #include "platform/engine/core/scene_object.h"
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/camera_animation.h"
-#include "platform/fps/camera_side_components.h"
+#include "platform/fps/fps_components.h"
 #include "platform/fps/gun_sway.h"
 #include "platform/fps/input_settings.h"
 #include "platform/fps/iron_sights.h"
@@ -341,7 +341,7 @@ void CameraControl::Describe(engine::Describer<CameraControl>& d) {
 }
 
 void RegisterCameraComponents() {
-  fps::RegisterCameraSideComponents();
+  fps::RegisterFpsComponents();
   engine::TypeRegistry::Instance().Register<CameraControl>("CameraControl");
 }
 

@@ -9,12 +9,12 @@
 #include "npc/npc_spawner.h"
 #include "npc/waypoint_group.h"
 #include "platform/engine/core/reflection.h"
-#include "platform/fps/npc_facing_components.h"
+#include "platform/fps/fps_components.h"
 
 namespace npc {
 
 void RegisterNpcComponents() {
-  fps::RegisterNpcFacingComponents();
+  fps::RegisterFpsComponents();
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<AI>("AI");
   registry.Register<NPCRegistry>("NPCRegistry");

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the player-side component kinds of the framework with the type registry.
+// Registers every component kind of the framework's player side with the type registry: the
+// player's own parts, the camera side's and the ones NPCs perceive. Idempotent.
 
 namespace fps {
 

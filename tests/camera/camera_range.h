@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "camera/camera_control.h"
 #include "platform/engine/audio/silent_audio.h"
 #include "platform/engine/boot/engine_setup.h"
@@ -28,43 +30,27 @@
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/player_rig.h"
 
 namespace cameratest {
 
-inline constexpr char kCameraRange[] = R"({"objects": [
+// The range as a scene, the player and the camera as the game lays them out.
+inline nlohmann::json CameraRange() {
+  nlohmann::json objects = nlohmann::json::parse(R"([
   {"name": "Ground", "position": [0, -0.5, 0],
    "components": [{"type": "BoxCollider", "size": [80, 1, 80], "isStatic": true}]},
   {"name": "Obstacles", "children": [
     {"name": "Wall", "active": false, "position": [0, 2, -3.55],
      "components": [{"type": "BoxCollider", "size": [8, 4, 0.5], "isStatic": true}]},
     {"name": "Crate", "active": false, "position": [0, 1.75, -2.0],
-     "components": [{"type": "BoxCollider", "size": [1, 1, 0.5], "isStatic": true}]}]},
-  {"name": "Player", "tag": "Player", "layer": 10,
-   "components": [
-     {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-     {"type": "PlayerWalker"},
-     {"type": "WalkerStance"},
-     {"type": "WalkerViewState"},
-     {"type": "PlayerCharacter", "weaponObject": "CameraPivot/Main Camera/Weapon"},
-     {"type": "InputSettings"},
-     {"type": "IronSights"},
-     {"type": "PlayerBody", "model": "Player/Body"},
-     {"type": "PlayerMover"}],
-   "children": [{"name": "Body", "active": false}]},
-  {"name": "CameraPivot",
-   "components": [{"type": "MouseLook"}, {"type": "CameraAnimation"}],
-   "children": [
-     {"name": "Main Camera", "tag": "MainCamera",
-      "components": [
-        {"type": "Camera"},
-        {"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 1, "loop": true}]}},
-        {"type": "CameraControl", "playerObj": "Player", "offset": [0, 1.4], "clipMask": 1}],
-      "children": [
-        {"name": "Weapon", "position": [0.2, -0.2, 0.4],
-         "components": [{"type": "GunSway"},
-                        {"type": "WeaponSet", "currentWeapon": "CameraPivot/Main Camera/Weapon/Rifle"}],
-         "children": [{"name": "Rifle", "components": [{"type": "WeaponBehavior", "readyTime": 0.5}]}]}]}]}
-]})";
+     "components": [{"type": "BoxCollider", "size": [1, 1, 0.5], "isStatic": true}]}]}
+])");
+  testsupport::PlayerRig rig;
+  rig.rifleReadyTime = 0.5f;
+  objects.push_back(rig.Player());
+  objects.push_back(rig.Camera());
+  return {{"objects", objects}};
+}
 
 // The camera range, started and ready for its first frame.
 class CameraRangeTest : public testsupport::EngineTest {
@@ -77,7 +63,7 @@ class CameraRangeTest : public testsupport::EngineTest {
     Start("CameraRange");
   }
   // A test may start from another layout.
-  virtual std::string SceneText() const { return kCameraRange; }
+  virtual std::string SceneText() const { return CameraRange().dump(); }
 
   // The wall and the crate start switched off.
   engine::SceneObject& Obstacle(const char* name) { return Object("Obstacles").transform().Find(name)->object(); }

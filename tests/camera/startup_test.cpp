@@ -30,11 +30,13 @@ TEST_F(CameraRangeTest, NpcsAndTheFrameworkReachThePlayerThroughTheMainCamera) {
   EXPECT_EQ(found->playerObj.get(), &Object("Player"));
 }
 
-// Each case takes one required part out of the layout.
+// Each case takes one required part out of the layout: a component, or one field of it.
 struct MissingPart {
   const char* name;
-  const char* cut;      // text removed from the scene
-  const char* message;  // the log line's account of it
+  const char* object;     // where the part is
+  const char* component;  // the component removed, or the one that loses the field
+  const char* field;      // null: the whole component goes
+  const char* message;    // the log line's account of it
 };
 
 // Failures name the case.
@@ -43,12 +45,15 @@ void PrintTo(const MissingPart& c, std::ostream* out) { *out << c.name; }
 class MissingReferenceTest : public CameraRangeTest, public ::testing::WithParamInterface<MissingPart> {
  protected:
   std::string SceneText() const override {
-    std::string scene = cameratest::kCameraRange;
-    const std::string cut = GetParam().cut;
-    const size_t at = scene.find(cut);
-    EXPECT_NE(at, std::string::npos) << cut;
-    if (at != std::string::npos) scene.erase(at, cut.size());
-    return scene;
+    const MissingPart& c = GetParam();
+    nlohmann::json scene = cameratest::CameraRange();
+    nlohmann::json& object = testsupport::ObjectAt(scene["objects"], c.object);
+    if (c.field) {
+      testsupport::RemoveField(testsupport::ComponentOf(object, c.component), c.field);
+    } else {
+      testsupport::RemoveComponent(object, c.component);
+    }
+    return scene.dump();
   }
 };
 
@@ -69,14 +74,15 @@ TEST_P(MissingReferenceTest, LogsOneLineNamingItAndTheRigStaysOff) {
 INSTANTIATE_TEST_SUITE_P(
     Parts, MissingReferenceTest,
     ::testing::Values(
-        MissingPart{"PlayerObj", R"("playerObj": "Player", )", "playerObj is not set"},
-        MissingPart{"IronSights", R"({"type": "IronSights"},)", "no IronSights on 'Player'"},
-        MissingPart{"InputSettings", R"({"type": "InputSettings"},)", "no InputSettings on 'Player'"},
-        MissingPart{"WeaponObject", R"(, "weaponObject": "CameraPivot/Main Camera/Weapon")",
+        MissingPart{"PlayerObj", "CameraPivot/Main Camera", "CameraControl", "playerObj", "playerObj is not set"},
+        MissingPart{"IronSights", "Player", "IronSights", nullptr, "no IronSights on 'Player'"},
+        MissingPart{"InputSettings", "Player", "InputSettings", nullptr, "no InputSettings on 'Player'"},
+        MissingPart{"WeaponObject", "Player", "PlayerCharacter", "weaponObject",
                     "the PlayerCharacter on 'Player' names no weaponObject"},
-        MissingPart{"GunSway", R"({"type": "GunSway"},)", "no GunSway on 'CameraPivot/Main Camera/Weapon'"},
-        MissingPart{"MouseLook", R"({"type": "MouseLook"}, )", "no MouseLook on 'CameraPivot'"},
-        MissingPart{"Animator", R"({"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 1, "loop": true}]}},)",
+        MissingPart{"GunSway", "CameraPivot/Main Camera/Weapon", "GunSway", nullptr,
+                    "no GunSway on 'CameraPivot/Main Camera/Weapon'"},
+        MissingPart{"MouseLook", "CameraPivot", "MouseLook", nullptr, "no MouseLook on 'CameraPivot'"},
+        MissingPart{"Animator", "CameraPivot/Main Camera", "Animator", nullptr,
                     "no Animator on 'CameraPivot/Main Camera'"}),
     [](const ::testing::TestParamInfo<MissingPart>& param) { return std::string(param.param.name); });
 

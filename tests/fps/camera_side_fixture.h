@@ -9,13 +9,14 @@
 #include <stdexcept>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/audio/silent_audio.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/physics/character_controller.h"
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/camera_animation.h"
 #include "platform/fps/camera_rig.h"
-#include "platform/fps/camera_side_components.h"
 #include "platform/fps/fps_components.h"
 #include "platform/fps/gun_sway.h"
 #include "platform/fps/input_settings.h"
@@ -32,55 +33,46 @@
 #include "platform/fps/world_recenter.h"
 #include "platform/touch/touch_input.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/player_rig.h"
 
 namespace fpstest {
 
-inline constexpr char kCameraSideRange[] = R"({"objects": [
+// The range as a scene: the player and the camera as the game lays them out, but with the bare
+// rig, the pivot at eye height, and a world recenter and a teleport spot for the player mover.
+inline nlohmann::json CameraSideRange() {
+  nlohmann::json objects = nlohmann::json::parse(R"([
   {"name": "Ground", "position": [0, -0.5, 0],
    "components": [{"type": "BoxCollider", "size": [800, 1, 80], "isStatic": true}]},
   {"name": "Crate", "position": [305, 0.5, 0],
    "components": [{"type": "BoxCollider", "size": [1, 1, 1], "isStatic": true}]},
   {"name": "Pool", "position": [20, 1, 0],
    "components": [{"type": "BoxCollider", "size": [10, 4, 10], "isTrigger": true},
-                  {"type": "WaterVolume", "surfaceHeight": 1}]},
-  {"name": "Player", "tag": "Player", "layer": 10,
-   "components": [
-     {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-     {"type": "PlayerWalker"},
-     {"type": "WalkerStance"},
-     {"type": "WalkerViewState"},
-     {"type": "PlayerCharacter", "weaponObject": "CameraPivot/Main Camera/Weapon"},
-     {"type": "InputSettings"},
-     {"type": "IronSights"},
-     {"type": "PlayerBody", "model": "Player/Body"},
-     {"type": "PlayerMover", "destination": "Spot"},
-     {"type": "WorldRecenter"}],
-   "children": [{"name": "Body", "active": false}]},
-  {"name": "Spot", "position": [-6, 0, 8], "rotation": [0, -90, 0]},
-  {"name": "CameraPivot", "position": [0, 1.6, 0],
-   "components": [{"type": "MouseLook"}, {"type": "CameraAnimation"}],
-   "children": [
-     {"name": "Main Camera", "tag": "MainCamera",
-      "components": [{"type": "CameraRig", "playerObj": "Player"}],
-      "children": [
-        {"name": "Weapon", "position": [0.2, -0.2, 0.4],
-         "components": [{"type": "GunSway"},
-                        {"type": "WeaponSet", "currentWeapon": "CameraPivot/Main Camera/Weapon/Rifle"}],
-         "children": [{"name": "Rifle", "components": [{"type": "WeaponBehavior"}]}]}]}]}
-]})";
+                  {"type": "WaterVolume", "surfaceHeight": 1}]}
+])");
+  testsupport::PlayerRig rig;
+  rig.cameraPosition = {0, 1.6f, 0};
+  rig.cameraComponents = false;
+  rig.rig = testsupport::CameraRigKind::Framework;
+  nlohmann::json player = rig.Player();
+  testsupport::ComponentOf(player, "PlayerMover")["destination"] = "Spot";
+  player["components"].push_back({{"type", "WorldRecenter"}});
+  objects.push_back(player);
+  objects.push_back(nlohmann::json::parse(R"({"name": "Spot", "position": [-6, 0, 8], "rotation": [0, -90, 0]})"));
+  objects.push_back(rig.Camera());
+  return {{"objects", objects}};
+}
 
 class CameraSideTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     fps::RegisterFpsComponents();
-    fps::RegisterCameraSideComponents();
     // The game's rig derives from this base; here the base stands in for it.
     engine::TypeRegistry::Instance().Register<fps::CameraRig>("CameraRig");
     EngineTest::SetUp();
     WriteScene("CameraSideRange", SceneText());
     Start("CameraSideRange");
   }
-  virtual std::string SceneText() const { return kCameraSideRange; }
+  virtual std::string SceneText() const { return CameraSideRange().dump(); }
 
   template <class T>
   T& On(const char* path) {

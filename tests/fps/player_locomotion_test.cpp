@@ -7,10 +7,11 @@
 #include <cmath>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/audio/silent_audio.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/physics/character_controller.h"
-#include "platform/fps/camera_side_components.h"
 #include "platform/fps/fps_components.h"
 #include "platform/fps/player_locomotion.h"
 #include "platform/fps/player_walker.h"
@@ -18,6 +19,7 @@
 #include "platform/fps/walker_view_state.h"
 #include "platform/touch/touch_input.h"
 #include "tests/support/math_expect.h"
+#include "tests/support/player_rig.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -26,7 +28,8 @@ namespace {
 // the floor 5 m ahead (its near face at z 4.75, x -10..10); a 2 m high block stands off to the
 // left (x -16..-12, z -12..-8, its top at y 2); a canopy on the right hangs 2.3 m over the floor
 // (x 12..16, z -12..-8).
-constexpr char kWalkingRange[] = R"({"objects": [
+nlohmann::json WalkingRange() {
+  nlohmann::json objects = nlohmann::json::parse(R"([
   {"name": "Ground", "position": [0, -0.5, 0],
    "components": [{"type": "BoxCollider", "size": [40, 1, 40], "isStatic": true}]},
   {"name": "Wall", "position": [0, 1.5, 5],
@@ -34,16 +37,16 @@ constexpr char kWalkingRange[] = R"({"objects": [
   {"name": "Block", "position": [-14, 1, -10],
    "components": [{"type": "BoxCollider", "size": [4, 2, 4], "isStatic": true}]},
   {"name": "Canopy", "position": [14, 2.55, -10],
-   "components": [{"type": "BoxCollider", "size": [4, 0.5, 4], "isStatic": true}]},
-  {"name": "Player", "tag": "Player", "layer": 10,
-   "components": [
-     {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-     {"type": "PlayerWalker"},
-     {"type": "WalkerStance"},
-     {"type": "InputSettings"},
-     {"type": "PlayerLocomotion"},
-     {"type": "WalkerViewState"}]}
-]})";
+   "components": [{"type": "BoxCollider", "size": [4, 0.5, 4], "isStatic": true}]}
+])");
+  // The player alone: capsule, walker, stance, controls, locomotion and view state.
+  testsupport::PlayerRig rig;
+  rig.locomotion = true;
+  rig.character = false;
+  rig.rigParts = false;
+  objects.push_back(rig.Player());
+  return {{"objects", objects}};
+}
 
 // Where the capsule rests against the wall: its face, less the radius and the skin.
 constexpr float kAgainstWall = 4.75f - 0.4f - 0.01f;
@@ -53,9 +56,8 @@ class LocomotionTest : public testsupport::RuntimeTest {
   void SetUp() override {
     engine::RegisterEngineComponents();
     fps::RegisterFpsComponents();
-    fps::RegisterCameraSideComponents();
     RuntimeTest::SetUp();
-    WriteScene("WalkingRange", kWalkingRange);
+    WriteScene("WalkingRange", WalkingRange().dump());
     Start("WalkingRange");
     RunFrames(5);  // settled on the floor
   }

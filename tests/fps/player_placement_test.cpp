@@ -34,23 +34,16 @@ class RootRemovalTest : public CameraSideTest, public ::testing::WithParamInterf
  protected:
   // The player inside a root object, the way the framework packs the player.
   std::string SceneText() const override {
-    std::string scene = fpstest::kCameraSideRange;
-    const std::string player = R"({"name": "Player", "tag": "Player", "layer": 10,)";
-    const size_t at = scene.find(player);
-    scene.replace(at, player.size(),
-                  R"({"name": "PlayerRoot", "position": [3, 0, 0], "children": [)"
-                  R"({"name": "Player", "tag": "Player", "layer": 10, "position": [1, 0, 0],)");
-    const std::string playerEnd = R"("children": [{"name": "Body", "active": false}]},)";
-    const size_t end = scene.find(playerEnd);
-    scene.replace(end, playerEnd.size(), R"("children": [{"name": "Body", "active": false}]}]},)");
-    const std::string option = R"("weaponObject": "CameraPivot/Main Camera/Weapon")";
-    scene.replace(scene.find(option), option.size(),
-                  option + (GetParam() ? R"(, "removeRootOnStart": true)" : R"(, "removeRootOnStart": false)"));
-    const std::string model = R"("model": "Player/Body")";
-    scene.replace(scene.find(model), model.size(), R"("model": "PlayerRoot/Player/Body")");
-    const std::string ref = R"("playerObj": "Player")";
-    scene.replace(scene.find(ref), ref.size(), R"("playerObj": "PlayerRoot/Player")");
-    return scene;
+    nlohmann::json scene = fpstest::CameraSideRange();
+    nlohmann::json& player = testsupport::ObjectAt(scene["objects"], "Player");
+    player["position"] = {1, 0, 0};
+    testsupport::ComponentOf(player, "PlayerCharacter")["removeRootOnStart"] = GetParam();
+    testsupport::ComponentOf(player, "PlayerBody")["model"] = "PlayerRoot/Player/Body";
+    nlohmann::json& camera = testsupport::ObjectAt(scene["objects"], "CameraPivot/Main Camera");
+    testsupport::ComponentOf(camera, "CameraRig")["playerObj"] = "PlayerRoot/Player";
+    nlohmann::json root = {{"name", "PlayerRoot"}, {"position", {3, 0, 0}}, {"children", nlohmann::json::array({player})}};
+    player = std::move(root);
+    return scene.dump();
   }
 };
 

@@ -35,6 +35,7 @@
 #include "platform/fps/weapon_set.h"
 #include "platform/soldiers/soldier_components.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/player_rig.h"
 
 namespace npc_test {
 
@@ -115,33 +116,34 @@ class NpcRangeTest : public testsupport::EngineTest {
     return {{"navigation", {{"agentRadius", 0.4}, {"agentHeight", 1.8}, {"agentMaxClimb", 0.4}, {"agentMaxSlope", 45}}}};
   }
 
+  // What the NPCs see of the player and its camera: the body capsule and lean point, and the
+  // camera holding the weapons, with no controls or view parts.
+  static testsupport::PlayerRig RangeRig() {
+    testsupport::PlayerRig rig;
+    rig.capsule = testsupport::PlayerCapsule::Collider;
+    rig.controls = false;
+    rig.viewState = false;
+    rig.rigParts = false;
+    rig.leanPoint = true;
+    rig.layout = testsupport::CameraLayout::Bare;
+    rig.cameraPosition = {0, 1.6f, -30};
+    rig.cameraComponents = false;
+    rig.rig = testsupport::CameraRigKind::None;  // the range's own, below
+    rig.weaponName = "Weapons";
+    return rig;
+  }
+
   static json RangeObjects(const Vec3& player) {
     json objects = json::array();
     objects.push_back(Box("Floor", {0, -0.25f, 0}, {60, 0.5f, 60}, true));
     objects.push_back({{"name", "NPC Manager"}, {"components", {{{"type", "NPCRegistry"}}}}});
-    objects.push_back(
-        {{"name", "Main Camera"},
-         {"tag", "MainCamera"},
-         {"position", {0, 1.6, -30}},
-         {"components", {{{"type", "RangeCameraRig"}, {"playerObj", "Player"}, {"weapons", "Main Camera/Weapons"}}}},
-         {"children",
-          {{{"name", "Weapons"},
-            {"components", {{{"type", "WeaponSet"}, {"currentWeapon", "Main Camera/Weapons/Rifle"}}}},
-            {"children", {{{"name", "Rifle"}, {"components", {{{"type", "WeaponBehavior"}}}}}}}}}}});
-    objects.push_back(
-        {{"name", "Player"},
-         {"layer", fps::layers::kPlayerBody},
-         {"position", {player.x, player.y, player.z}},
-         {"components",
-          {{{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 2}, {"center", {0, 1, 0}}},
-           {{"type", "PlayerWalker"}},
-           {{"type", "WalkerStance"}, {"bodyCapsule", "Player"}, {"leanObject", "Player/Lean"}, {"leanCollider", "Player/Lean"}},
-           {{"type", "PlayerCharacter"}}}},
-         {"children",
-          {{{"name", "Lean"},
-            {"layer", fps::layers::kPlayerLean},
-            {"position", {0.6, 1.6, 0}},
-            {"components", {{{"type", "SphereCollider"}, {"radius", 0.15}}}}}}}});
+    testsupport::PlayerRig rig = RangeRig();
+    rig.playerPosition = player;
+    json camera = rig.Camera();
+    camera["components"].push_back(
+        {{"type", "RangeCameraRig"}, {"playerObj", "Player"}, {"weapons", rig.WeaponPath()}});
+    objects.push_back(camera);
+    objects.push_back(rig.Player());
     return objects;
   }
 

@@ -1,33 +1,10 @@
 #include "tests/support/runtime_fixture.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
-#include <fstream>
+#include <thread>
 
 namespace testsupport {
-
-TempFolder::TempFolder() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("squadfire-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void WriteText(const std::filesystem::path& file, std::string_view text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 std::filesystem::path ProjectContentDir() {
   if (const char* dir = std::getenv("SF_CONTENT_DIR")) return dir;

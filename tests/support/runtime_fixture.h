@@ -13,23 +13,9 @@
 
 #include "platform/engine/base/log.h"
 #include "platform/engine/core/runtime.h"
+#include "tests/support/temp_folder.h"
 
 namespace testsupport {
-
-// A fresh folder under the system's temp folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-void WriteText(const std::filesystem::path& file, std::string_view text);
 
 // The project's own content folder (scenes, sounds, build settings); SF_CONTENT_DIR overrides it.
 std::filesystem::path ProjectContentDir();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/touch/touch_input.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ TEST(TouchInputTest, TheRuntimeHasOneInputThatItFeedsBeforeEveryFrame) {
   config.inMemoryStore = true;
   config.logToFile = false;
   config.logToStderr = false;
-  config.contentDir = ::testing::TempDir();
+  const testsupport::TempFolder content;
+  config.contentDir = content.path();
   engine::Runtime runtime(config);
   TouchInput& input = touch::Input(runtime);
   EXPECT_EQ(&touch::Input(runtime), &input);

@@ -11,6 +11,7 @@
 
 #include "platform/engine/audio/audio_clip.h"
 #include "tests/engine/audio/test_clips.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -144,7 +145,8 @@ TEST(WavFormats, StereoKeepsBothChannelsAndOffersAMonoDownmix) {
 
 TEST(WavFormats, SavedClipReadsBackUnchanged) {
   auto original = sf_test::Tone("saved", 0.01, 11025, 2, 1000.0, 0.9);
-  const auto path = std::filesystem::path(testing::TempDir()) / "saved.wav";
+  const testsupport::TempFolder folder("sf-wav");
+  const auto path = folder.path() / "saved.wav";
   std::string error;
   ASSERT_TRUE(engine::SaveWav(path, *original, &error)) << error;
   auto loaded = LoadWav(path, &error);
@@ -153,7 +155,6 @@ TEST(WavFormats, SavedClipReadsBackUnchanged) {
   EXPECT_EQ(loaded->Channels(), 2);
   EXPECT_EQ(loaded->SampleRate(), 11025);
   EXPECT_EQ(loaded->Samples(), original->Samples());
-  std::filesystem::remove(path);
 }
 
 // ---- Rejected files ----------------------------------------------------------------------------
@@ -214,12 +215,12 @@ TEST(WavErrors, LoadErrorsNameTheFile) {
   EXPECT_EQ(LoadWav("/nonexistent/folder/missing.wav", &error), nullptr);
   EXPECT_NE(error.find("/nonexistent/folder/missing.wav"), std::string::npos) << error;
 
-  const auto path = std::filesystem::path(testing::TempDir()) / "not_audio.wav";
+  const testsupport::TempFolder folder("sf-wav");
+  const auto path = folder.path() / "not_audio.wav";
   std::ofstream(path) << "this is a text file, not audio";
   EXPECT_EQ(LoadWav(path, &error), nullptr);
   EXPECT_NE(error.find("not_audio.wav"), std::string::npos) << error;
   EXPECT_NE(error.find("not a RIFF/WAVE"), std::string::npos) << error;
-  std::filesystem::remove(path);
 }
 
 TEST(WavErrors, ClipsRejectShapesPlaybackCannotHandle) {

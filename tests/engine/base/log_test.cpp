@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace engine {
 namespace {
 
@@ -23,14 +25,8 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
 
 class LogFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sf-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
+  testsupport::TempFolder temp_{"sf-log"};
+  std::filesystem::path folder_ = temp_.path();
 };
 
 TEST(LogTest, CaptureSeesEveryLineWithItsLevelInOrder) {

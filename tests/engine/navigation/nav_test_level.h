@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/navigation/nav_build.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::nav_test {
 
@@ -32,23 +33,7 @@ constexpr Vec3 kIslandTop{6, 1.5f, -6};
 constexpr Vec3 kLaneStart{-7, 0, -6};
 constexpr Vec3 kLaneEnd{-7, 0, 6};
 
-// A fresh folder under the system temp folder, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sf-nav-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string{};
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// A fresh folder for cache files, removed with everything in it.
+using ScratchDir = testsupport::TempFolder;
 
 }  // namespace engine::nav_test

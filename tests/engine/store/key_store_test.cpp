@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace engine {
 namespace {
 
@@ -79,17 +81,14 @@ int64_t CountRows(const std::filesystem::path& file, const char* table) {
 class KeyStoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sf-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     file_ = folder_ / "keys.db";
     log_.AddSink(capture_);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::unique_ptr<KeyStore> Open() { return KeyStore::Open(file_, log_); }
 
-  std::filesystem::path folder_;
+  testsupport::TempFolder temp_{"sf-store"};
+  std::filesystem::path folder_ = temp_.path();
   std::filesystem::path file_;
   Log log_;
   std::shared_ptr<CaptureSink> capture_ = std::make_shared<CaptureSink>();
