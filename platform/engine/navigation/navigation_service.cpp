@@ -153,10 +153,22 @@ std::vector<int> NavigationService::ActiveParts() const {
   return active;
 }
 
+bool NavigationService::ActivePartsChanged() const {
+  std::size_t held = 0;  // position in activeParts_, which is ascending
+  for (std::size_t part = 0; part < partRoots_.size(); ++part) {
+    const SceneObject* root = partRoots_[part].get();
+    const bool active = root && root->activeInHierarchy();
+    const bool wasActive = held < activeParts_.size() && activeParts_[held] == static_cast<int>(part);
+    if (active != wasActive) return true;
+    if (wasActive) ++held;
+  }
+  return false;
+}
+
 void NavigationService::FollowActiveParts() {
-  if (!meshes_ || partRoots_.empty()) return;
+  // Twice a frame: the common case, nothing changed, allocates nothing.
+  if (!meshes_ || partRoots_.empty() || !ActivePartsChanged()) return;
   std::vector<int> active = ActiveParts();
-  if (active == activeParts_) return;
   const bool ready = meshes_->Has(active);
   const NavMeshSetEntry& entry = meshes_->Obtain(active);
   activeParts_ = std::move(active);

@@ -69,6 +69,7 @@ class NavigationService final : public EngineService {
   void RemoveAgent(NavAgent& agent);
   // The dormant subtrees active in the hierarchy now, ascending.
   std::vector<int> ActiveParts() const;
+  bool ActivePartsChanged() const;
   // Swaps in the mesh for the active subtrees when it is not the one in use.
   void FollowActiveParts();
   void UseMesh(const NavMeshSetEntry& entry);
