@@ -1,8 +1,10 @@
 // Navigation costs: a crowd update through NavCrowd against a bare Detour crowd doing the same
-// walk, and baking a level against reading it back from the cache.
+// walk, baking a level against reading it back from the cache, preparing the meshes of a field
+// with fifteen dormant subtrees of walls, and swapping a crowd onto another mesh.
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "platform/engine/navigation/nav_cache.h"
 #include "platform/engine/navigation/nav_crowd.h"
 #include "platform/engine/navigation/nav_mesh.h"
+#include "platform/engine/navigation/nav_mesh_set.h"
+#include "platform/engine/navigation/scene_nav_input.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -135,10 +139,87 @@ void LoadCachedLevel(benchmark::State& state) {
   }
 }
 
+// A 120 x 120 m field and fifteen dormant subtrees of three to five 6 m cover walls each, cut for
+// a 0.4 m agent on 0.2 m cells: the shape of a mission scene with one layout per level.
+engine::SceneNavInput FieldWithDormantWalls() {
+  engine::SceneNavInput input;
+  input.requested = true;
+  input.settings.agentRadius = 0.4f;
+  input.settings.agentHeight = 1.8f;
+  input.settings.cellSize = 0.2f;
+  engine::AppendBox(input.geometry, {0, -0.1f, 0}, {60, 0.1f, 60});
+  for (int part = 0; part < 15; ++part) {
+    engine::SceneNavPart walls;
+    walls.path = "Dormant" + std::to_string(part);
+    walls.route = {static_cast<std::size_t>(part)};
+    for (int wall = 0; wall < 3 + part % 3; ++wall) {
+      const float yaw = glm::radians(static_cast<float>((part * 23 + wall * 40) % 180));
+      const Vec3 at{-24.0f + 16.0f * wall + static_cast<float>((part * 7) % 9), 1.1f,
+                    4.0f + static_cast<float>(((part + wall) * 5) % 12)};
+      engine::AppendBox(walls.geometry, at, {3, 1.1f, 0.3f}, glm::angleAxis(yaw, Vec3{0, 1, 0}));
+      ++walls.colliderCount;
+    }
+    input.parts.push_back(std::move(walls));
+  }
+  return input;
+}
+
+// One mesh of the field with one subtree's walls, as a switch off the prepared sets bakes it.
+void BakeFieldWithWalls(benchmark::State& state) {
+  const engine::SceneNavInput field = FieldWithDormantWalls();
+  const NavBuildInput geometry = engine::CombinedGeometry(field, {0});
+  for (auto _ : state) {
+    engine::NavMeshResult baked = NavMesh::Bake(geometry, field.settings);
+    benchmark::DoNotOptimize(baked.mesh.get());
+  }
+}
+
+// What a load without a cache does: the field alone and with each subtree, on N threads.
+void PrepareFieldMeshes(benchmark::State& state) {
+  const unsigned threads = static_cast<unsigned>(state.range(0));
+  const engine::SceneNavInput field = FieldWithDormantWalls();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto folder = std::make_unique<testsupport::TempFolder>("sf-nav-bench");
+    state.ResumeTiming();
+    engine::NavMeshSet meshes(field, folder->path());
+    if (!meshes.Prepare(threads).empty()) state.SkipWithError("a bake failed");
+    benchmark::DoNotOptimize(meshes.PreparedCount());
+    state.PauseTiming();
+    folder.reset();
+    state.ResumeTiming();
+  }
+}
+
+// What a swap costs the frame: a new crowd on the prepared mesh and N agents re-added and sent
+// on their way again.
+void SwapCrowd(benchmark::State& state) {
+  const int agents = static_cast<int>(state.range(0));
+  const engine::SceneNavInput field = FieldWithDormantWalls();
+  engine::NavMeshResult baked = NavMesh::Bake(engine::CombinedGeometry(field, {3}), field.settings);
+  if (!baked) {
+    state.SkipWithError("the bake failed");
+    return;
+  }
+  engine::NavCrowdSettings settings;
+  settings.maxAgents = 512;
+  for (auto _ : state) {
+    NavCrowd crowd(*baked.mesh, settings);
+    for (int i = 0; i < agents; ++i) {
+      const engine::NavAgentId id = crowd.AddAgent({-25.0f + 2.0f * static_cast<float>(i % 25), 0, 30});
+      crowd.SetDestination(id, {0, 0, -30});
+    }
+    benchmark::DoNotOptimize(crowd.AgentCount());
+  }
+}
+
 BENCHMARK(NavCrowdUpdate)->Arg(100)->Arg(500)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareDetourCrowdUpdate)->Arg(100)->Arg(500)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BakeLevel)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadCachedLevel)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BakeFieldWithWalls)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrepareFieldMeshes)->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SwapCrowd)->Arg(24)->Arg(100)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

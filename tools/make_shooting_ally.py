@@ -6,8 +6,10 @@ The fifteen level layouts are simple for now: a few cover walls and a group of e
 side of the field, the spawn marker on the near side. The floor and the cover walls are solid
 (static boxes on the level's layer), so the player walks on them and the third-person camera
 pulls in in front of them. The player carries its capsule and feet; the camera rig sits on the
-main camera under the camera pivot. No navigation mesh: the soldiers here are not navigation
-agents. Run it again after changing a layout; the JSON it writes is committed.
+main camera under the camera pivot. The scene's navigation mesh is cut for the NPC agents (0.4 m
+radius, 1.8 m tall) from the floor and the static boxes of whichever layout is active; the
+engine prepares one mesh per layout while the scene loads. Run it again after changing a layout;
+the JSON it writes is committed.
 
     tools/make_shooting_ally.py [output.json]
 """
@@ -26,6 +28,10 @@ WEAPON = "CameraPivot/Main Camera/Weapon"
 LEVEL_LAYER = 0
 PLAYER_LAYER = 10
 LEVEL_MASK = 1 << LEVEL_LAYER
+# The navigation mesh's agent: the NPC agents' radius and height. Cells of half the radius are
+# fine enough for an open field of box cover and keep the fifteen layout bakes short.
+NAVIGATION = {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.4, "agentMaxSlope": 45,
+              "cellSize": 0.2}
 
 
 def binding(operation):
@@ -222,7 +228,7 @@ def scene():
         player(),
         camera_rig(),
         {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0))], "children": hud},
-    ]}
+    ], "settings": {"navigation": NAVIGATION}}
 
 
 def main():

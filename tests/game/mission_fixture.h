@@ -2,6 +2,11 @@
 // The real gameplay scene, headless, in a content folder of the test's own: the project's
 // "ShootingAlly" scene and sounds, small stand-ins for the scenes its buttons load, and build
 // settings with a known store-page prefix. Links go to a recorder, never to the desktop.
+//
+// The scene's navigation meshes (one per layout) are the same for every mission test, so the
+// tests share one navigation cache folder instead of each baking all of them again. The cache
+// names files by the hash of their inputs, checks them on reading and replaces them atomically,
+// so tests running at once or files of an older scene do no harm.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,7 @@ class MissionTest : public testsupport::GameTest {
     }
     WriteContent("build.json", std::string(R"({"applicationId": "com.squadfire.game", "storePagePrefix": ")") +
                                    kStorePrefix + R"(", "sceneAliases": {"LEVELSELECTION": "LevelSelection"}})");
+    ShareNavigationCache();
     Restart();
   }
   void PrepareRuntime(engine::Runtime& runtime) override {
@@ -86,6 +92,14 @@ class MissionTest : public testsupport::GameTest {
   }
 
   std::vector<std::string> openedLinks;
+
+ private:
+  void ShareNavigationCache() {
+    const auto shared = std::filesystem::temp_directory_path() / "squadfire-mission-tests-navcache";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(config_.dataDir.value());
+    std::filesystem::create_directory_symlink(shared, config_.dataDir.value() / "navcache");
+  }
 };
 
 }  // namespace gametest

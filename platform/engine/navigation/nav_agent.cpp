@@ -87,6 +87,10 @@ void NavAgent::FollowAgent() {
   written_ = transform().position();
 }
 
+std::optional<Vec3> NavAgent::HeldDestination() const {
+  return crowd_ ? crowd_->RequestedDestination(id_) : std::nullopt;
+}
+
 // ---- What NPC code asks ----------------------------------------------------------------------
 
 bool NavAgent::SetDestination(const Vec3& point) {

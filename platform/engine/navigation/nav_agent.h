@@ -17,6 +17,8 @@
 // - A write of the object's world position by other code moves (warps) the agent there.
 // - The crowd does not move while the time scale is 0.
 
+#include <optional>
+
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/math/math.h"
@@ -88,6 +90,8 @@ class NavAgent final : public Component {
   void PushChanges();
   // After it: the object goes where the agent is.
   void FollowAgent();
+  // Where the agent is headed while it holds a path, so a new crowd can send it there again.
+  std::optional<Vec3> HeldDestination() const;
   Vec3 FeetOfObject() const;
 
   NavigationService* service_ = nullptr;

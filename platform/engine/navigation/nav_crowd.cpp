@@ -226,6 +226,12 @@ Vec3 NavCrowd::Destination(NavAgentId id) const {
   return agent && agent->hasPath ? agent->target.position : Vec3{};
 }
 
+std::optional<Vec3> NavCrowd::RequestedDestination(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  if (!agent || !agent->hasPath) return std::nullopt;
+  return agent->requested;
+}
+
 float NavCrowd::RemainingDistance(NavAgentId id) const {
   const Agent* agent = Find(id);
   if (!agent || !agent->hasPath || !InCrowd(*agent)) return 0.0f;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <DetourCrowd.h>
@@ -104,6 +105,9 @@ class NavCrowd {
   // Where the path ends: the destination snapped to the mesh, or the closest reachable point for
   // a partial path. Zero without a path.
   Vec3 Destination(NavAgentId id) const;
+  // The point last given to SetDestination while the agent holds a path to it; nothing without
+  // a path.
+  std::optional<Vec3> RequestedDestination(NavAgentId id) const;
   // Length of the path still to walk, in metres; 0 without a path.
   float RemainingDistance(NavAgentId id) const;
   bool HasPath(NavAgentId id) const;

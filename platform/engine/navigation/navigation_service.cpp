@@ -1,5 +1,12 @@
 #include "platform/engine/navigation/navigation_service.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "platform/engine/core/scene_object.h"
+
 #include "platform/engine/navigation/nav_agent.h"
 #include "platform/engine/navigation/nav_cache.h"
 #include "platform/engine/navigation/scene_nav_input.h"
@@ -8,12 +15,30 @@ namespace engine {
 namespace {
 
 constexpr const char* kPreparedKey = "navigation";
+// Bakes at once while loading; each holds a voxel grid of the level, so memory bounds this too.
+constexpr unsigned kMaxBakeThreads = 8;
 
-// Handed from the loader's thread to the switch through SceneBlueprint::prepared.
-struct PreparedNavigation {
-  std::shared_ptr<NavMesh> mesh;
-  SceneNavReport report;
-};
+unsigned BakeThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, kMaxBakeThreads);
+}
+
+std::string Milliseconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000.0);
+  return text;
+}
+
+// The object a part's route leads to in the freshly built scene, whose tree is the file's.
+SceneObject* FollowRoute(const Scene& scene, const std::vector<std::size_t>& route) {
+  if (route.empty() || route[0] >= scene.roots.size()) return nullptr;
+  SceneObject* object = scene.roots[route[0]];
+  for (std::size_t i = 1; object && i < route.size(); ++i) {
+    Transform* child = object->transform().GetChild(route[i]);
+    object = child ? &child->object() : nullptr;
+  }
+  return object;
+}
 
 }  // namespace
 
@@ -40,51 +65,83 @@ std::string NavigationService::PrepareScene(SceneBlueprint& scene, const std::fu
   SceneNavInput input;
   if (std::string problem = ReadSceneNavInput(scene, input); !problem.empty()) return scene.file + ": " + problem;
   if (!input.requested) return {};
-  if (input.geometry.indices.empty()) {
+  if (input.geometry.indices.empty() && input.parts.empty()) {
     runtime_.log().Warning("navigation: scene '" + scene.name + "' has navigation settings but no static colliders; no mesh");
     return {};
   }
   progress(0.1f);
 
-  // 2. The cached mesh for exactly these inputs, or a bake that refreshes the cache.
+  // 2. The cached mesh for exactly these inputs, or a bake that refreshes the cache: for the
+  //    geometry as loaded and with each dormant subtree activated.
+  auto meshes = std::make_shared<NavMeshSet>(std::move(input), cacheDir_);
   const auto bakeProgress = [&progress](float fraction) { progress(0.1f + 0.9f * fraction); };
-  NavLoadResult loaded = LoadOrBake(input.geometry, input.settings, cacheDir_, bakeProgress);
-  if (!loaded) return scene.file + ": navigation mesh: " + loaded.error;
+  if (std::string problem = meshes->Prepare(BakeThreads(), bakeProgress); !problem.empty()) {
+    return scene.file + ": navigation mesh " + problem;
+  }
 
   // 3. Handed to the switch.
-  auto prepared = std::make_shared<PreparedNavigation>();
-  prepared->report.hasMesh = true;
-  prepared->report.fromCache = loaded.usedCache;
-  prepared->report.cacheFile = loaded.cacheFile;
-  prepared->report.cacheNote = loaded.cacheNote;
-  prepared->report.polygons = loaded.mesh->PolygonCount();
-  prepared->mesh = std::move(loaded.mesh);
+  const NavMeshSetEntry& loaded = meshes->Obtain({});
+  // A first bake into an empty cache is how every cache starts; anything else is worth a warning.
   if (loaded.firstBake) {
     runtime_.log().Info("navigation cache: no cache file yet; the bake is saved as " + loaded.cacheFile.string());
   } else if (!loaded.cacheNote.empty()) {
     runtime_.log().Warning("navigation cache: " + loaded.cacheNote);
   }
-  runtime_.log().Info("navigation: mesh of scene '" + scene.name + "' " +
-                      (loaded.usedCache ? "read from the cache" : "baked") + ", " +
-                      std::to_string(prepared->report.polygons) + " polygons, " +
-                      std::to_string(input.colliderCount) + " colliders");
-  scene.prepared[kPreparedKey] = std::move(prepared);
+  if (loaded.mesh) {
+    runtime_.log().Info("navigation: mesh of scene '" + scene.name + "' " +
+                        (loaded.fromCache ? "read from the cache" : "baked") + ", " +
+                        std::to_string(loaded.mesh->PolygonCount()) + " polygons, " +
+                        std::to_string(loaded.colliderCount) + " colliders");
+  }
+  if (const int dormant = static_cast<int>(meshes->input().parts.size()); dormant > 0) {
+    int cached = 0;
+    double seconds = 0;
+    std::vector<std::string> notes;  // each once: a missing cache folder would say the same every time
+    for (int part = 0; part < dormant; ++part) {
+      const NavMeshSetEntry& entry = meshes->Obtain({part});
+      const bool worthAWarning = !entry.firstBake && !entry.cacheNote.empty();
+      if (worthAWarning && std::find(notes.begin(), notes.end(), entry.cacheNote) == notes.end()) {
+        notes.push_back(entry.cacheNote);
+      }
+      cached += entry.fromCache ? 1 : 0;
+      seconds += entry.seconds;
+    }
+    for (const std::string& note : notes) runtime_.log().Warning("navigation cache: " + note);
+    runtime_.log().Info("navigation: meshes with each of the " + std::to_string(dormant) +
+                        " dormant subtrees of scene '" + scene.name + "' ready (" + std::to_string(cached) +
+                        " read from the cache, " + Milliseconds(seconds) + " of work)");
+  }
+  scene.prepared[kPreparedKey] = std::move(meshes);
   progress(1.0f);
   return {};
 }
 
 // ---- Switching: on the main thread -----------------------------------------------------------
 
-void NavigationService::SceneSwitched(Runtime&, const SceneBlueprint& scene) {
+void NavigationService::SceneSwitched(Runtime& runtime, const SceneBlueprint& scene) {
   // The old scene's agents left with their objects; those kept across loads move over.
   crowd_.reset();
   mesh_.reset();
+  meshes_.reset();
+  partRoots_.clear();
+  activeParts_.clear();
   report_ = {};
   if (auto found = scene.prepared.find(kPreparedKey); found != scene.prepared.end()) {
-    auto prepared = std::static_pointer_cast<PreparedNavigation>(found->second);
-    mesh_ = prepared->mesh;
-    report_ = prepared->report;
-    crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
+    meshes_ = std::static_pointer_cast<NavMeshSet>(found->second);
+    // Every dormant subtree is inactive in the file, so the mesh without any fits now.
+    for (const SceneNavPart& part : meshes_->input().parts) {
+      partRoots_.emplace_back(runtime.activeScene() ? FollowRoute(*runtime.activeScene(), part.route) : nullptr);
+    }
+    const NavMeshSetEntry& entry = meshes_->Obtain({});
+    if (entry.mesh) {
+      mesh_ = entry.mesh;
+      report_.hasMesh = true;
+      report_.fromCache = entry.fromCache;
+      report_.cacheFile = entry.cacheFile;
+      report_.cacheNote = entry.cacheNote;
+      report_.polygons = mesh_->PolygonCount();
+      crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
+    }
   }
   for (NavAgent* agent : agents_) {
     agent->crowd_ = nullptr;
@@ -93,15 +150,95 @@ void NavigationService::SceneSwitched(Runtime&, const SceneBlueprint& scene) {
   }
 }
 
+std::vector<int> NavigationService::ActiveParts() const {
+  std::vector<int> active;
+  for (std::size_t part = 0; part < partRoots_.size(); ++part) {
+    const SceneObject* root = partRoots_[part].get();
+    if (root && root->activeInHierarchy()) active.push_back(static_cast<int>(part));
+  }
+  return active;
+}
+
+bool NavigationService::ActivePartsChanged() const {
+  std::size_t held = 0;  // position in activeParts_, which is ascending
+  for (std::size_t part = 0; part < partRoots_.size(); ++part) {
+    const SceneObject* root = partRoots_[part].get();
+    const bool active = root && root->activeInHierarchy();
+    const bool wasActive = held < activeParts_.size() && activeParts_[held] == static_cast<int>(part);
+    if (active != wasActive) return true;
+    if (wasActive) ++held;
+  }
+  return false;
+}
+
+void NavigationService::FollowActiveParts() {
+  // Twice a frame: the common case, nothing changed, allocates nothing.
+  if (!meshes_ || partRoots_.empty() || !ActivePartsChanged()) return;
+  std::vector<int> active = ActiveParts();
+  const bool ready = meshes_->Has(active);
+  const NavMeshSetEntry& entry = meshes_->Obtain(active);
+  activeParts_ = std::move(active);
+  const std::string which = DescribeParts(meshes_->input(), activeParts_);
+  if (!entry.error.empty()) {
+    runtime_.log().Error("navigation: no mesh with " + which + ": " + entry.error);
+  } else if (!ready) {
+    // Off the prepared sets: the frame waited for this.
+    runtime_.log().Warning("navigation: mesh with " + which + " " +
+                           (entry.fromCache ? "read from the cache" : "baked") + " during the frame in " +
+                           Milliseconds(entry.seconds));
+  }
+  if (!entry.cacheNote.empty() && !ready) runtime_.log().Warning("navigation cache: " + entry.cacheNote);
+  UseMesh(entry);
+}
+
+void NavigationService::UseMesh(const NavMeshSetEntry& entry) {
+  // 1. Agents leave the old crowd while it still exists, remembering where they were going.
+  std::vector<std::optional<Vec3>> destinations;
+  destinations.reserve(agents_.size());
+  for (NavAgent* agent : agents_) {
+    destinations.push_back(agent->HeldDestination());
+    agent->Leave();
+  }
+
+  // 2. The new mesh and its crowd (the crowd goes before the mesh it points into).
+  crowd_.reset();
+  mesh_ = entry.mesh;
+  const int switches = report_.meshSwitches + 1;
+  report_ = {};
+  report_.meshSwitches = switches;
+  for (const int part : activeParts_) {
+    report_.activeParts.push_back(meshes_->input().parts[static_cast<std::size_t>(part)].path);
+  }
+  if (mesh_) {
+    report_.hasMesh = true;
+    report_.fromCache = entry.fromCache;
+    report_.cacheFile = entry.cacheFile;
+    report_.cacheNote = entry.cacheNote;
+    report_.polygons = mesh_->PolygonCount();
+    crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
+  }
+
+  // 3. Back in where they stand, on their way again.
+  for (std::size_t i = 0; i < agents_.size(); ++i) {
+    agents_[i]->Join();
+    if (destinations[i]) agents_[i]->SetDestination(*destinations[i]);
+  }
+}
+
 // ---- The frame -------------------------------------------------------------------------------
 
 void NavigationService::AfterUpdate(Runtime& runtime) {
+  // Subtrees switched by this frame's start and update hooks get their mesh before the crowd moves.
+  FollowActiveParts();
   if (!crowd_) return;
   for (NavAgent* agent : agents_) agent->PushChanges();
   // Zero while the time scale is 0: the crowd stands still (NavCrowd skips it).
   crowd_->Update(runtime.clock().deltaTime());
   for (NavAgent* agent : agents_) agent->FollowAgent();
 }
+
+// Routines, delayed calls and late updates run after the crowd; their switches count this frame.
+void NavigationService::AfterFrame(Runtime&) { FollowActiveParts(); }
 
 void NavigationService::AddAgent(NavAgent& agent) {
   if (agent.serviceSlot_ >= 0) return;

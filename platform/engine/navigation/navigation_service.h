@@ -7,6 +7,13 @@
 // colliders (scene_nav_input.h); otherwise its agents are inert. A bake that fails fails the
 // scene load with the reason. The cache lives in <data folder>/navcache, one file per hash of the
 // bake's inputs; a damaged or stale file is rebaked and replaced, never trusted.
+//
+// Static colliders under objects inactive in the file (dormant subtrees) join the mesh when their
+// subtree is activated. The load prepares a mesh per dormant subtree (nav_mesh_set.h); after the
+// frame's update hooks, and again at the frame's end, the service compares which of them are
+// active in the hierarchy with the mesh in use and swaps in the matching one in the same frame.
+// Agents are carried over: re-added where they stand and sent to the destination they had.
+// Several subtrees active at once get their mesh made (cache or bake) on the spot, once.
 
 #include <filesystem>
 #include <functional>
@@ -14,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/handle.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/navigation/nav_crowd.h"
 #include "platform/engine/navigation/nav_mesh.h"
+#include "platform/engine/navigation/nav_mesh_set.h"
 
 namespace engine {
 
@@ -29,6 +38,8 @@ struct SceneNavReport {
   std::filesystem::path cacheFile;   // the file read or written
   std::string cacheNote;             // why the cache was not used or not written; empty if neither
   int polygons = 0;
+  std::vector<std::string> activeParts;  // paths of the dormant subtrees the mesh includes
+  int meshSwitches = 0;                  // meshes swapped in since the scene was switched in
 };
 
 class NavigationService final : public EngineService {
@@ -44,6 +55,7 @@ class NavigationService final : public EngineService {
   std::string PrepareScene(SceneBlueprint& scene, const std::function<void(float)>& progress) override;
   void SceneSwitched(Runtime& runtime, const SceneBlueprint& scene) override;
   void AfterUpdate(Runtime& runtime) override;
+  void AfterFrame(Runtime& runtime) override;
 
   // The active scene's mesh and crowd; null when it has none.
   NavMesh* mesh() { return mesh_.get(); }
@@ -55,10 +67,19 @@ class NavigationService final : public EngineService {
   friend class NavAgent;
   void AddAgent(NavAgent& agent);
   void RemoveAgent(NavAgent& agent);
+  // The dormant subtrees active in the hierarchy now, ascending.
+  std::vector<int> ActiveParts() const;
+  bool ActivePartsChanged() const;
+  // Swaps in the mesh for the active subtrees when it is not the one in use.
+  void FollowActiveParts();
+  void UseMesh(const NavMeshSetEntry& entry);
 
   Runtime& runtime_;
   NavCrowdSettings crowdSettings_;
   std::filesystem::path cacheDir_;
+  std::shared_ptr<NavMeshSet> meshes_;      // the active scene's; null without navigation
+  std::vector<Ref<SceneObject>> partRoots_;  // per dormant part of meshes_->input()
+  std::vector<int> activeParts_;             // those the mesh in use was made for
   std::shared_ptr<NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;  // declared after the mesh: goes first
   SceneNavReport report_;

@@ -1,6 +1,8 @@
 #include "platform/engine/navigation/scene_nav_input.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 #include <variant>
 
 #include "platform/engine/core/reflection.h"
@@ -71,11 +73,28 @@ std::string AppendMesh(const MeshShape& mesh, const Vec3& center, const Placemen
   return {};
 }
 
-std::string CollectObject(const ObjectBlueprint& object, const Placement& parent,
-                          const std::string& parentPath, SceneNavInput& out) {
-  if (!object.active) return {};
+// Where a walked object's colliders go: the always-present geometry (part < 0) or a part.
+NavBuildInput& GeometryOf(SceneNavInput& out, int part) {
+  return part < 0 ? out.geometry : out.parts[static_cast<std::size_t>(part)].geometry;
+}
+
+int& CountOf(SceneNavInput& out, int part) {
+  return part < 0 ? out.colliderCount : out.parts[static_cast<std::size_t>(part)].colliderCount;
+}
+
+std::string CollectObject(const ObjectBlueprint& object, const Placement& parent, const std::string& parentPath,
+                          std::vector<std::size_t>& route, int part, SceneNavInput& out) {
   const Placement at = parent.Child(object);
   const std::string path = parentPath.empty() ? object.name : parentPath + "/" + object.name;
+  int opened = -1;  // the part this object roots, if it is inactive in the file
+  if (!object.active) {
+    SceneNavPart dormant;
+    dormant.path = path;
+    dormant.route = route;
+    out.parts.push_back(std::move(dormant));
+    opened = static_cast<int>(out.parts.size()) - 1;
+    part = opened;
+  }
   for (const ComponentBlueprint& component : object.components) {
     ColliderBlueprintResult read = ReadColliderBlueprint(component);
     const std::string where = "object '" + path + "', component '" +
@@ -84,17 +103,23 @@ std::string CollectObject(const ObjectBlueprint& object, const Placement& parent
     if (!read.collider || !read.collider->isStatic || read.collider->isTrigger) continue;
     const ColliderBlueprint& collider = *read.collider;
     if (const auto* box = std::get_if<BoxShape>(&collider.shape)) {
-      AppendBox(out.geometry, at.Point(collider.center), at.scale * box->halfExtents, at.rotation);
-      ++out.colliderCount;
+      AppendBox(GeometryOf(out, part), at.Point(collider.center), at.scale * box->halfExtents, at.rotation);
+      ++CountOf(out, part);
     } else if (const auto* mesh = std::get_if<MeshShape>(&collider.shape)) {
-      std::string problem = AppendMesh(*mesh, collider.center, at, out.geometry);
+      std::string problem = AppendMesh(*mesh, collider.center, at, GeometryOf(out, part));
       if (!problem.empty()) return where + problem;
-      ++out.colliderCount;
+      ++CountOf(out, part);
     }
   }
-  for (const ObjectBlueprint& child : object.children) {
-    std::string problem = CollectObject(child, at, path, out);
+  for (std::size_t i = 0; i < object.children.size(); ++i) {
+    route.push_back(i);
+    std::string problem = CollectObject(object.children[i], at, path, route, part, out);
+    route.pop_back();
     if (!problem.empty()) return problem;
+  }
+  // A dormant subtree without static colliders changes nothing when it wakes.
+  if (opened >= 0 && out.parts[static_cast<std::size_t>(opened)].colliderCount == 0) {
+    out.parts.erase(out.parts.begin() + opened);
   }
   return {};
 }
@@ -108,10 +133,23 @@ std::string ReadSceneNavInput(const SceneBlueprint& scene, SceneNavInput& out) {
   out.requested = true;
   if (std::string problem = ReadSettings(*navigation, out.settings); !problem.empty()) return problem;
   const Placement root;
-  for (const ObjectBlueprint& object : scene.roots) {
-    if (std::string problem = CollectObject(object, root, {}, out); !problem.empty()) return problem;
+  std::vector<std::size_t> route;
+  for (std::size_t i = 0; i < scene.roots.size(); ++i) {
+    route.assign(1, i);
+    if (std::string problem = CollectObject(scene.roots[i], root, {}, route, -1, out); !problem.empty()) return problem;
   }
   return {};
+}
+
+NavBuildInput CombinedGeometry(const SceneNavInput& input, const std::vector<int>& activeParts) {
+  NavBuildInput combined = input.geometry;
+  for (const int index : activeParts) {
+    const NavBuildInput& part = input.parts.at(static_cast<std::size_t>(index)).geometry;
+    const int first = static_cast<int>(combined.vertices.size());
+    combined.vertices.insert(combined.vertices.end(), part.vertices.begin(), part.vertices.end());
+    for (const int vertex : part.indices) combined.indices.push_back(first + vertex);
+  }
+  return combined;
 }
 
 }  // namespace engine

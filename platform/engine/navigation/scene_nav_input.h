@@ -6,23 +6,42 @@
 //                                 "agentMaxClimb": 0.4, "agentMaxSlope": 45 } }
 //
 // Every key is optional (NavBuildSettings' defaults); "cellSize" and "cellHeight" may be given
-// too. Geometry: every static (isStatic), solid (not isTrigger) BoxCollider and MeshCollider on an
-// active object, in world space composed from the objects' position, rotation and scale. Objects
-// under an inactive parent are left out, as they are out of the physics world.
+// too. Geometry: every static (isStatic), solid (not isTrigger) BoxCollider and MeshCollider, in
+// world space composed from the objects' position, rotation and scale. Those on objects active
+// in the file make the always-present geometry; those under an object inactive in the file are
+// out of the physics world until it is activated, so each such dormant subtree is kept apart as
+// a part that joins the geometry while its root is active in the hierarchy. A dormant subtree
+// inside another is a part of its own (its root is active only when both are).
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/engine/core/scene_file.h"
 #include "platform/engine/navigation/nav_build.h"
 
 namespace engine {
 
+// The static colliders of one dormant subtree, placed where they stand once it is activated.
+struct SceneNavPart {
+  std::string path;                // of the subtree's root object, from a root of the scene
+  std::vector<std::size_t> route;  // the root's index among the scene's roots, then child indices
+  NavBuildInput geometry;
+  int colliderCount = 0;
+};
+
 struct SceneNavInput {
   bool requested = false;  // the scene has navigation settings
   NavBuildSettings settings;
-  NavBuildInput geometry;
+  NavBuildInput geometry;  // the colliders of objects active in the file
   int colliderCount = 0;   // colliders that went into the geometry
+  std::vector<SceneNavPart> parts;  // dormant subtrees holding static colliders, in file order
 };
+
+// The geometry with the given parts active: the always-present triangles, then each part's in
+// the order given (indices into input.parts). The same parts in the same order give the same
+// triangles, hence the same bake hash.
+NavBuildInput CombinedGeometry(const SceneNavInput& input, const std::vector<int>& activeParts);
 
 // Empty on success; otherwise what is wrong, naming the setting or the object and component.
 std::string ReadSceneNavInput(const SceneBlueprint& scene, SceneNavInput& out);
