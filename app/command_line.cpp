@@ -64,6 +64,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       options.contentDir = text;
     } else if (arg == "--data-dir") {
       if (!value(text)) return false;
+      // An empty name would quietly mean the current folder.
+      if (text.empty()) {
+        error = "--data-dir needs a folder, not an empty name";
+        return false;
+      }
       options.dataDir = text;
     } else if (arg == "--seed") {
       if (!value(text)) return false;

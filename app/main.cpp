@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "game/game_setup.h"
+#include "platform/engine/base/data_folders.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
 
@@ -32,6 +33,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.headless) std::cerr << "squadfire: the window build is not here yet; running headless\n";
+
+  if (options.dataDir) {
+    const std::string problem = engine::DataFolders::PrepareNamedFolder(*options.dataDir);
+    if (!problem.empty()) {
+      std::cerr << "squadfire: --data-dir " << problem << "\n";
+      return 2;
+    }
+  }
 
   game::RegisterGameComponents();
   engine::RuntimeConfig config;

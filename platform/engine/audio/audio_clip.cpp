@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/engine/base/regular_file.h"
+
 namespace engine {
 namespace {
 
@@ -60,6 +62,9 @@ class ByteReader {
   std::span<const std::byte> bytes_;
   size_t offset_ = 0;
 };
+
+// About ten minutes of stereo 48 kHz 16-bit sound: clips are effects and loops, not albums.
+constexpr size_t kMaxWavFileBytes = size_t{128} << 20;
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
@@ -267,14 +272,10 @@ std::shared_ptr<const AudioClip> ParseWav(std::span<const std::byte> bytes, std:
 }
 
 std::shared_ptr<const AudioClip> LoadWav(const std::filesystem::path& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    SetError(error, path.string() + ": cannot open file");
-    return nullptr;
-  }
-  std::vector<char> raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    SetError(error, path.string() + ": read failed");
+  std::string raw;
+  std::string problem;
+  if (ReadRegularFile(path, kMaxWavFileBytes, raw, problem) != FileStatus::Ok) {
+    SetError(error, problem);
     return nullptr;
   }
   std::string reason;

@@ -3,7 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -78,6 +80,28 @@ DataFolders DataFolders::FromLookup(std::string_view appName,
   folders.state = BaseFolder(lookup, "XDG_STATE_HOME", home, ".local/state") / app;
   folders.config = BaseFolder(lookup, "XDG_CONFIG_HOME", home, ".config") / app;
   return folders;
+}
+
+std::string DataFolders::PrepareNamedFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) {
+    return "the data folder is an empty name";
+  }
+  std::error_code error;
+  const auto status = std::filesystem::status(folder, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+    return folder.string() + ": exists and is not a folder";
+  }
+  if (!std::filesystem::exists(status)) {
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+      return folder.string() + ": cannot be created" + (error ? ": " + error.message() : "");
+    }
+  }
+  // The store and the log would each fall back quietly; say it once, up front, instead.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return folder.string() + ": cannot be written: " + std::strerror(errno);
+  }
+  return {};
 }
 
 }  // namespace engine

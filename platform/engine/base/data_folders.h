@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -27,6 +28,12 @@ struct DataFolders {
   static DataFolders FromLookup(std::string_view appName,
                                 const std::optional<std::filesystem::path>& override,
                                 const EnvironmentLookup& lookup);
+
+  // Makes ready a folder the user named for everything (the override above): creates it when it
+  // is missing. Empty when it can be used, otherwise a message naming it. A named folder that
+  // cannot be used is an error rather than a quiet fall-back to memory or to another folder:
+  // nothing would be saved where the user looks for it.
+  static std::string PrepareNamedFolder(const std::filesystem::path& folder);
 };
 
 }  // namespace engine

@@ -1,8 +1,14 @@
 #include "platform/engine/base/log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "platform/engine/base/regular_file.h"
 
 namespace engine {
 
@@ -43,10 +49,19 @@ FileSink::FileSink(std::filesystem::path file) : file_(std::move(file)) {
   if (file_.has_parent_path()) {
     std::filesystem::create_directories(file_.parent_path(), ignored);
   }
-  stream_ = std::fopen(file_.c_str(), "a");
+  // A folder or a named pipe in the log's place must neither stop the game nor hang it.
+  RegularFile opened;
+  std::string problem;
+  if (RegularFile::OpenForAppending(file_, opened, problem) == FileStatus::Ok) {
+    const int descriptor = opened.Release();
+    stream_ = fdopen(descriptor, "a");
+    if (stream_ == nullptr) {
+      problem = file_.string() + ": cannot be opened: " + std::strerror(errno);
+      close(descriptor);
+    }
+  }
   if (stream_ == nullptr) {
-    std::fprintf(stderr, "[error] cannot open log file \"%s\"; its lines are dropped\n",
-                 file_.c_str());
+    std::fprintf(stderr, "[error] log file %s; its lines are dropped\n", problem.c_str());
   }
 }
 

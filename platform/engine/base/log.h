@@ -33,8 +33,10 @@ class StderrSink final : public LogSink {
 };
 
 // Appends "<local time> [level] line" to a file, flushed per line so a crash keeps what came before
-// it. Creates missing parent folders. If the file cannot be opened, lines are dropped (IsOpen()
-// says so) and one note goes to standard error, since there is nowhere else to report it.
+// it. Creates missing parent folders. If the file cannot be opened, or something other than a
+// regular file is in its place (a folder, a named pipe: refused without waiting on it), lines are
+// dropped (IsOpen() says so) and one note goes to standard error, since there is nowhere else to
+// report it.
 class FileSink final : public LogSink {
  public:
   explicit FileSink(std::filesystem::path file);

@@ -1,12 +1,16 @@
 #include "platform/engine/core/build_settings.h"
 
-#include <fstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/base/regular_file.h"
+
 namespace engine {
 namespace {
+
+// A handful of names and aliases; anything near this size is not a settings file.
+constexpr size_t kMaxBuildFileBytes = 1 << 20;
 
 // A folder or file name of its own: never a path that could lead elsewhere.
 bool IsPlainFileName(std::string_view name) {
@@ -22,11 +26,19 @@ bool IsPlainFileName(std::string_view name) {
 std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& contentDir, std::string& error) {
   BuildSettings settings;
   const std::filesystem::path file = contentDir / "build.json";
-  std::ifstream in(file);
-  if (!in) return settings;
+  std::string contents;
+  switch (ReadRegularFile(file, kMaxBuildFileBytes, contents, error)) {
+    case FileStatus::Missing:
+      error.clear();
+      return settings;
+    case FileStatus::Failed:
+      return std::nullopt;
+    case FileStatus::Ok:
+      break;
+  }
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(in);
+    j = nlohmann::json::parse(contents);
   } catch (const nlohmann::json::exception& e) {
     error = file.string() + ": syntax error: " + e.what();
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/engine/base/regular_file.h"
 #include "platform/engine/core/field_codec.h"
 #include "platform/engine/core/reflection.h"
 
@@ -195,12 +196,14 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file, c
   }
 }
 
+// Far above any hand-made or exported scene; a bigger file is a wrong path, not a scene.
+constexpr size_t kMaxSceneFileBytes = size_t{64} << 20;
+
 SceneFileResult ReadSceneFile(const std::filesystem::path& path, const std::string& file, const std::string& sceneName) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {nullptr, file + ": cannot be opened"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSceneText(text.str(), file, sceneName);
+  std::string text;
+  std::string problem;
+  if (ReadRegularFile(path, kMaxSceneFileBytes, text, problem) != FileStatus::Ok) return {nullptr, problem};
+  return ParseSceneText(text, file, sceneName);
 }
 
 }  // namespace engine

@@ -9,11 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
+
+#include "platform/engine/base/regular_file.h"
 
 namespace engine {
 
@@ -117,12 +118,16 @@ Attempt CheckHeader(const std::filesystem::path& file) {
     return Attempt{Verdict::Ready, {}};  // SQLite starts an empty file as a new database
   }
   std::array<unsigned char, 100> header{};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return Attempt{Verdict::Unusable, std::string("cannot open it: ") + std::strerror(errno)};
+  RegularFile in;
+  std::string problem;
+  if (RegularFile::OpenForReading(file, in, problem) != FileStatus::Ok) {
+    return Attempt{Verdict::Unusable, problem};
   }
-  in.read(reinterpret_cast<char*>(header.data()), header.size());
-  if (static_cast<size_t>(in.gcount()) < header.size()) {
+  size_t got = 0;
+  if (!in.Read(reinterpret_cast<char*>(header.data()), header.size(), got, problem)) {
+    return Attempt{Verdict::Unusable, problem};
+  }
+  if (got < header.size()) {
     return Attempt{Verdict::Damaged, "too short to be a database"};
   }
   static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
@@ -155,32 +160,9 @@ Attempt CreateSchema(sqlite3* db) {
   return attempt;
 }
 
-// Decides whether the open file is an empty one to set up, one of ours, or not ours.
-Attempt CheckOrCreateSchema(sqlite3* db) {
-  int64_t applicationId = 0;
-  int64_t layoutVersion = 0;
-  int64_t objectCount = 0;
-  for (const auto& [sql, out] : {std::pair{"PRAGMA application_id;", &applicationId},
-                                 std::pair{"PRAGMA user_version;", &layoutVersion},
-                                 std::pair{"SELECT count(*) FROM sqlite_schema;", &objectCount}}) {
-    Attempt attempt = QueryInt(db, sql, *out);
-    if (attempt.verdict != Verdict::Ready) {
-      return attempt;
-    }
-  }
-  if (applicationId == 0 && layoutVersion == 0 && objectCount == 0) {
-    Attempt attempt = Execute(db, "PRAGMA journal_mode = WAL;", "switching to write-ahead logging");
-    if (attempt.verdict != Verdict::Ready) {
-      return attempt;
-    }
-    return CreateSchema(db);
-  }
-  if (applicationId != kApplicationId) {
-    return Attempt{Verdict::Damaged, "a database of another program"};
-  }
-  if (layoutVersion != kLayoutVersion) {
-    return Attempt{Verdict::Damaged, "unknown layout version " + std::to_string(layoutVersion)};
-  }
+// SQLite's own check of the file. Its statement is finished on return: the journal mode cannot
+// change while any statement is still open.
+Attempt CheckIntegrity(sqlite3* db) {
   Statement check;
   int code = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, check.Out(), nullptr);
   if (code != SQLITE_OK) {
@@ -195,7 +177,101 @@ Attempt CheckOrCreateSchema(sqlite3* db) {
     return Attempt{Verdict::Damaged,
                    std::string("integrity check failed: ") + (firstProblem ? firstProblem : "")};
   }
-  return Execute(db, "PRAGMA journal_mode = WAL;", "switching to write-ahead logging");
+  return Attempt{Verdict::Ready, {}};
+}
+
+// Our marks are not enough: a file we read and write holds our key table exactly as we create it
+// and nothing else, so a table or column added by another tool is never quietly dropped. Only the
+// statistics tables SQLite itself makes (ANALYZE) are allowed beside it.
+Attempt CheckTables(sqlite3* db) {
+  const std::string_view create(kCreateSchema);
+  const std::string_view expected = create.substr(0, create.size() - 1);  // stored without the ';'
+  Statement objects;
+  int code = sqlite3_prepare_v2(db,
+                                "SELECT type, name, sql FROM sqlite_schema"
+                                " WHERE name NOT GLOB 'sqlite_stat*';",
+                                -1, objects.Out(), nullptr);
+  if (code != SQLITE_OK) {
+    return Failed(db, code, "reading the tables");
+  }
+  bool foundKeys = false;
+  while ((code = sqlite3_step(objects.Get())) == SQLITE_ROW) {
+    const auto text = [&](int column) {
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(objects.Get(), column));
+      return std::string(value ? value : "");
+    };
+    const std::string type = text(0);
+    const std::string name = text(1);
+    if (type != "table" || name != "keys") {
+      return Attempt{Verdict::Damaged, "holds a " + type + " \"" + name + "\" that is not ours"};
+    }
+    if (text(2) != expected) {
+      return Attempt{Verdict::Damaged, "its key table has another layout"};
+    }
+    foundKeys = true;
+  }
+  if (code != SQLITE_DONE) {
+    return Failed(db, code, "reading the tables");
+  }
+  if (!foundKeys) {
+    return Attempt{Verdict::Damaged, "no key table"};
+  }
+  return Attempt{Verdict::Ready, {}};
+}
+
+// Another tool may have left the file in any journal mode; commits that return only once they are
+// on disk need write-ahead logging. Must run with no other statement open on the connection.
+Attempt SwitchToWriteAheadLog(sqlite3* db) {
+  Statement pragma;
+  int code = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL;", -1, pragma.Out(), nullptr);
+  if (code == SQLITE_OK) {
+    code = sqlite3_step(pragma.Get());
+  }
+  if (code != SQLITE_ROW) {
+    return Failed(db, code, "switching to write-ahead logging");
+  }
+  const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(pragma.Get(), 0));
+  // SQLite keeps the old mode without an error where shared memory is not available.
+  if (mode == nullptr || std::strcmp(mode, "wal") != 0) {
+    return Attempt{Verdict::Unusable, std::string("cannot switch to write-ahead logging (stays in ") +
+                                          (mode ? mode : "an unknown") + " mode)"};
+  }
+  return Attempt{Verdict::Ready, {}};
+}
+
+// Decides whether the open file is an empty one to set up, one of ours, or not ours.
+Attempt CheckOrCreateSchema(sqlite3* db) {
+  int64_t applicationId = 0;
+  int64_t layoutVersion = 0;
+  int64_t objectCount = 0;
+  for (const auto& [sql, out] : {std::pair{"PRAGMA application_id;", &applicationId},
+                                 std::pair{"PRAGMA user_version;", &layoutVersion},
+                                 std::pair{"SELECT count(*) FROM sqlite_schema;", &objectCount}}) {
+    Attempt attempt = QueryInt(db, sql, *out);
+    if (attempt.verdict != Verdict::Ready) {
+      return attempt;
+    }
+  }
+  if (applicationId == 0 && layoutVersion == 0 && objectCount == 0) {
+    Attempt attempt = SwitchToWriteAheadLog(db);
+    if (attempt.verdict != Verdict::Ready) {
+      return attempt;
+    }
+    return CreateSchema(db);
+  }
+  if (applicationId != kApplicationId) {
+    return Attempt{Verdict::Damaged, "a database of another program"};
+  }
+  if (layoutVersion != kLayoutVersion) {
+    return Attempt{Verdict::Damaged, "unknown layout version " + std::to_string(layoutVersion)};
+  }
+  if (Attempt attempt = CheckIntegrity(db); attempt.verdict != Verdict::Ready) {
+    return attempt;
+  }
+  if (Attempt attempt = CheckTables(db); attempt.verdict != Verdict::Ready) {
+    return attempt;
+  }
+  return SwitchToWriteAheadLog(db);
 }
 
 template <typename Map>
@@ -262,11 +338,14 @@ struct SetAsideResult {
 // Moves the file and its journal companions to the first free "<file>.damaged-<n>". The
 // companions keep their suffix after the new name, so the copy stays openable as it was.
 SetAsideResult SetAside(const std::filesystem::path& file) {
-  static constexpr std::array<std::string_view, 2> kCompanions = {"-wal", "-shm"};
+  // A rollback journal left by another tool is a companion too: replayed into a fresh file, it
+  // would damage it.
+  static constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
   for (int n = 1; n <= kMaxDamagedCopies; ++n) {
     const std::filesystem::path aside = WithSuffix(file, ".damaged-" + std::to_string(n));
-    if (Exists(aside) || Exists(WithSuffix(aside, kCompanions[0])) ||
-        Exists(WithSuffix(aside, kCompanions[1]))) {
+    if (Exists(aside) || std::any_of(kCompanions.begin(), kCompanions.end(), [&](auto companion) {
+          return Exists(WithSuffix(aside, companion));
+        })) {
       continue;
     }
     if (Exists(file)) {

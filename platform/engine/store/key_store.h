@@ -21,11 +21,14 @@ namespace engine {
 class KeyStore {
  public:
   // Opens or creates the database file, creating its folder. Never throws and never returns null.
-  // A damaged or foreign file (and its -wal/-shm companions) is moved aside, never deleted, to the
-  // first free "<file>.damaged-<n>" (n from 1); the log gets one warning naming both paths and a
-  // fresh store starts. If the file cannot be used at all (folder not creatable, file locked or
-  // unreadable, nowhere to move a damaged file), the log gets one error and the store lives in
-  // memory only, with File() empty. `log` must outlive the store: failed writes are reported there.
+  // A store of ours that another tool left in another journal mode is used, and switched back to
+  // write-ahead logging. A file with our marks but a table, index or column we did not make counts
+  // as foreign. A damaged or foreign file (and its -wal/-shm/-journal companions) is moved aside,
+  // never deleted, to the first free "<file>.damaged-<n>" (n from 1); the log gets one warning
+  // naming both paths and a fresh store starts. If the file cannot be used at all (folder not
+  // creatable, file locked or unreadable, nowhere to move a damaged file), the log gets one error
+  // and the store lives in memory only, with File() empty. `log` must outlive the store: failed
+  // writes are reported there.
   static std::unique_ptr<KeyStore> Open(const std::filesystem::path& file, Log& log);
   // A store that never touches the disk, for tests that do not care about saving.
   static std::unique_ptr<KeyStore> InMemory();

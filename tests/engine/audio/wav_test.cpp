@@ -1,6 +1,7 @@
 // Reading clips from WAV: the committed game sounds, every sample format the reader accepts, and
 // the files it must turn away with a reason instead of reading garbage.
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/engine/audio/audio_clip.h"
+#include "tests/support/bounded_child.h"
 #include "tests/engine/audio/test_clips.h"
 #include "tests/support/temp_folder.h"
 
@@ -221,6 +224,30 @@ TEST(WavErrors, LoadErrorsNameTheFile) {
   EXPECT_EQ(LoadWav(path, &error), nullptr);
   EXPECT_NE(error.find("not_audio.wav"), std::string::npos) << error;
   EXPECT_NE(error.find("not a RIFF/WAVE"), std::string::npos) << error;
+}
+
+// A sound path a build got wrong: a folder, or a named pipe nobody writes to. Each is refused with
+// the path, in a child so that a stuck read or an uncaught exception fails only this test.
+TEST(WavErrors, FoldersAndPipesAreRefusedWithoutBlockingOrCrashing) {
+  const auto folder = std::filesystem::path(testing::TempDir()) / "sf-wav-odd-files";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "folder.wav");
+  ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+  for (const auto& [name, reason] : std::vector<std::pair<const char*, const char*>>{
+           {"folder.wav", "is a directory"}, {"pipe.wav", "is a named pipe"}}) {
+    SCOPED_TRACE(name);
+    const auto path = folder / name;
+    const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&] {
+      std::string error;
+      if (LoadWav(path, &error) != nullptr) return std::string("it was loaded");
+      if (error.rfind(path.string() + ": ", 0) != 0 || error.find(reason) == std::string::npos) {
+        return "wrong message: " + error;
+      }
+      return std::string();
+    });
+    EXPECT_EQ(problem, "");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WavErrors, ClipsRejectShapesPlaybackCannotHandle) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,6 +98,46 @@ TEST(DataFoldersTest, FromEnvironmentReadsTheProcessEnvironment) {
   }
   EXPECT_EQ(folders.state, "/var/tmp/sf-state/Squadfire");
   EXPECT_TRUE(folders.data.is_absolute());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(DataFoldersTest, NamedFolderIsCreatedOrRefusedWithItsName) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sf-named-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path root = pattern;
+  std::ofstream(root / "a-file") << "x";
+  std::filesystem::create_directories(root / "existing");
+
+  struct NamedCase {
+    const char* what;
+    std::filesystem::path folder;
+    const char* problem;  // nullptr: usable
+  };
+  const std::vector<NamedCase> cases = {
+      {"existing folder", root / "existing", nullptr},
+      {"missing folders", root / "new" / "nested", nullptr},
+      {"a file", root / "a-file", "exists and is not a folder"},
+      {"under a file", root / "a-file" / "data", "cannot be created"},
+      {"empty name", "", "empty name"},
+  };
+  for (const NamedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string problem = DataFolders::PrepareNamedFolder(c.folder);
+    if (c.problem == nullptr) {
+      EXPECT_EQ(problem, "");
+      EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+      continue;
+    }
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_EQ(problem.rfind(c.folder.string(), 0), 0u) << "the folder is named first: " << problem;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(root / "a-file")) << "nothing replaced the file";
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine {
@@ -171,6 +173,37 @@ TEST_F(LogFileTest, FileSinkThatCannotOpenDropsLinesWithoutFailing) {
   EXPECT_FALSE(sink.IsOpen());
   sink.Write(LogLevel::Error, "goes nowhere");
   EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
+}
+
+TEST_F(LogFileTest, FileSinkRefusesAPipeOrAFolderInTheLogsPlaceWithOneNote) {
+  const std::filesystem::path pipe = folder_ / "pipe.log";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::filesystem::path folder = folder_ / "folder.log";
+  std::filesystem::create_directories(folder);
+  for (const auto& [file, reason] : std::vector<std::pair<std::filesystem::path, std::string>>{
+           {pipe, "is a named pipe"}, {folder, "is a directory"}}) {
+    SCOPED_TRACE(file.string());
+    // In a child: a sink that opened a pipe would wait for a reader for ever.
+    const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&] {
+      testing::internal::CaptureStderr();
+      {
+        Log log;
+        auto sink = std::make_shared<FileSink>(file);
+        log.AddSink(sink);
+        log.Error("goes nowhere");
+        if (sink->IsOpen()) return std::string("the sink opened it");
+      }
+      const std::string note = testing::internal::GetCapturedStderr();
+      const std::string expected = "[error] log file " + file.string() + ": " + reason;
+      if (note.rfind(expected, 0) != 0 || note.find('\n') != note.size() - 1) {
+        return "expected one line starting \"" + expected + "\", got: " + note;
+      }
+      return std::string();
+    });
+    EXPECT_EQ(problem, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,78 @@ TEST_F(KeyStoreFileTest, KilledWriterLosesNoReturnedWrite) {
   EXPECT_TRUE(capture_->Lines().empty()) << capture_->Lines().front();
 }
 
+// The marks and the table exactly as the store writes them, for files made by hand below.
+std::string OurMarks() { return "PRAGMA application_id = 1397115731; PRAGMA user_version = 1;"; }
+constexpr const char* kOurTable =
+    "CREATE TABLE keys("
+    " name TEXT NOT NULL PRIMARY KEY COLLATE BINARY,"
+    " value INTEGER NOT NULL"
+    "  CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    ") WITHOUT ROWID;";
+
+// Bytes 18 and 19 of the header are 2 in write-ahead mode and 1 in the rollback-journal modes.
+bool InWalMode(const std::filesystem::path& file) {
+  const std::string bytes = ReadBytes(file);
+  return bytes.size() >= 100 && bytes[18] == 2 && bytes[19] == 2;
+}
+
+// Another tool (a database browser, a backup script) left our store in its own journal mode.
+TEST_F(KeyStoreFileTest, OurStoreInAnotherJournalModeKeepsEveryKeyAndReturnsToWal) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"delete", "PRAGMA journal_mode = DELETE;"},
+      {"truncate", "PRAGMA journal_mode = TRUNCATE;"},
+      {"persist, with its journal file left beside", "PRAGMA journal_mode = PERSIST;"
+                                                     "INSERT INTO keys VALUES('by the tool', 3);"},
+      {"delete, made by hand", "PRAGMA journal_mode = DELETE;"},
+  };
+  for (const auto& [what, sql] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    capture_->Clear();
+    std::vector<std::pair<std::string, int32_t>> kept = {{"coins", 120}, {"level.2.stars", 3}};
+    if (std::string_view(what).ends_with("by hand")) {
+      RunSql(file_, OurMarks() + kOurTable + "INSERT INTO keys VALUES('coins', 120), ('level.2.stars', 3);");
+    } else {
+      std::unique_ptr<KeyStore> store = Open();
+      for (const auto& [key, value] : kept) store->SetInt(key, value);
+    }
+    RunSql(file_, sql);
+    ASSERT_FALSE(InWalMode(file_));
+    if (sql.find("by the tool") != std::string::npos) kept.emplace_back("by the tool", 3);
+
+    {
+      std::unique_ptr<KeyStore> store = Open();
+      EXPECT_EQ(store->File(), file_) << "the store is used from its file, not from memory";
+      for (const auto& [key, value] : kept) EXPECT_EQ(store->GetInt(key), value) << key;
+      store->SetInt("after", 9);
+      EXPECT_EQ(store->UnsavedCount(), 0u);
+    }
+    EXPECT_TRUE(capture_->Lines().empty()) << capture_->Lines().front();
+    EXPECT_FALSE(std::filesystem::exists(WithSuffix(file_, ".damaged-1")));
+    EXPECT_TRUE(InWalMode(file_));
+    std::unique_ptr<KeyStore> reopened = Open();
+    EXPECT_EQ(reopened->GetInt("after"), 9);
+    EXPECT_EQ(reopened->GetInt("coins"), 120);
+  }
+}
+
+TEST_F(KeyStoreFileTest, ForeignRollbackJournalMovesAsideWithItsFile) {
+  RunSql(file_, "PRAGMA application_id = 1234; CREATE TABLE scores(player TEXT);");
+  WriteBytes(WithSuffix(file_, "-journal"), std::string(600, 'j'));
+  {
+    std::unique_ptr<KeyStore> store = Open();
+    EXPECT_EQ(store->File(), file_);
+    store->SetInt("coins", 1);
+  }
+  const std::filesystem::path aside = WithSuffix(file_, ".damaged-1");
+  EXPECT_TRUE(HoldsBytes(WithSuffix(aside, "-journal"), std::string(600, 'j')));
+  EXPECT_FALSE(std::filesystem::exists(WithSuffix(file_, "-journal")) &&
+               ReadBytes(WithSuffix(file_, "-journal")) == std::string(600, 'j'))
+      << "the foreign journal must not stay beside the fresh store";
+  EXPECT_EQ(Open()->GetInt("coins"), 1);
+}
+
 struct DamagedCase {
   const char* what;
   std::function<void(const std::filesystem::path&)> make;
@@ -281,6 +354,33 @@ std::vector<DamagedCase> DamagedCases() {
            bytes[i] = static_cast<char>(0xA5);
          }
          WriteBytes(file, bytes);
+       },
+       false},
+      {"our marks on a file with a table of another program",
+       [](const auto& file) { RunSql(file, OurMarks() + kOurTable + "CREATE TABLE scores(points INT);"); },
+       false},
+      {"our marks on a key table of another layout",
+       [](const auto& file) {
+         RunSql(file, OurMarks() + "CREATE TABLE keys(name TEXT PRIMARY KEY, value TEXT);"
+                                   "INSERT INTO keys VALUES('coins', 'many');");
+       },
+       false},
+      {"our store after another tool added a column",
+       [](const auto& file) {
+         {
+           Log quiet;
+           KeyStore::Open(file, quiet)->SetInt("coins", 5);
+         }
+         RunSql(file, "ALTER TABLE keys ADD COLUMN note TEXT;");
+       },
+       false},
+      {"our store after another tool added an index",
+       [](const auto& file) {
+         {
+           Log quiet;
+           KeyStore::Open(file, quiet)->SetInt("coins", 5);
+         }
+         RunSql(file, "CREATE INDEX by_value ON keys(value);");
        },
        false},
   };
@@ -344,7 +444,10 @@ TEST_F(KeyStoreFileTest, UnusablePathFallsBackToMemoryWithoutMovingAnything) {
   const std::filesystem::path folderInTheWay = folder_ / "folder.db";
   std::filesystem::create_directories(folderInTheWay / "inside");
 
-  for (const std::filesystem::path& file : {blocker / "keys.db", folderInTheWay}) {
+  const std::filesystem::path pipeInTheWay = folder_ / "pipe.db";
+  ASSERT_EQ(mkfifo(pipeInTheWay.c_str(), 0600), 0);
+
+  for (const std::filesystem::path& file : {blocker / "keys.db", folderInTheWay, pipeInTheWay}) {
     SCOPED_TRACE(file.string());
     capture_->Clear();
     std::unique_ptr<KeyStore> store = KeyStore::Open(file, log_);
