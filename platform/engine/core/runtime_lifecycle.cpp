@@ -264,7 +264,18 @@ void Runtime::TearDown(SceneObject& object) {
 }
 
 void Runtime::TearDownScene(Scene& scene) {
-  while (!scene.roots.empty()) TearDown(*scene.roots.front());
+  // The roots leave the scene's list all at once, so no teardown searches a long list for its
+  // root (which made a big scene's end quadratic). Handles, because one root's hooks may move
+  // another under it, and that one then goes with it. Until the list stays empty: a going
+  // object's hook may create another.
+  std::vector<Ref<SceneObject>> going;
+  while (!scene.roots.empty()) {
+    going.assign(scene.roots.begin(), scene.roots.end());
+    scene.roots.clear();
+    for (const Ref<SceneObject>& root : going) {
+      if (SceneObject* object = root.get()) TearDown(*object);
+    }
+  }
 }
 
 void Runtime::Reprieve(SceneObject& object) {

@@ -56,6 +56,16 @@ struct LeavesTraces : Component {
   void OnDestroyed() override { runtime().CreateObject("Effect")->AddComponent<Counter>(); }
 };
 
+// When it goes, takes the scene's next root under its own object, so that one goes with it.
+struct AdoptsTheNextRoot : Component {
+  static inline int destroyedHooks = 0;
+  static void Describe(engine::Describer<AdoptsTheNextRoot>&) {}
+  void OnDestroyed() override {
+    ++destroyedHooks;
+    if (SceneObject* next = runtime().Find("Next")) next->transform().SetParent(&transform());
+  }
+};
+
 // A routine waiting on another of the same component.
 struct Waiter : Component {
   int resumed = 0;
@@ -98,10 +108,12 @@ class HostileHooksTest : public testsupport::RuntimeTest {
     registry.Register<Registered>("Registered");
     registry.Register<LeavesTraces>("LeavesTraces");
     registry.Register<Waiter>("Waiter");
+    registry.Register<AdoptsTheNextRoot>("AdoptsTheNextRoot");
     registry.Register<LateStarter>("LateStarter");
     registry.Register<LoadsNext>("LoadsNext");
     RuntimeTest::SetUp();
     Registered::instance = nullptr;
+    AdoptsTheNextRoot::destroyedHooks = 0;
   }
   int Counters() { return static_cast<int>(runtime().FindObjectsOfType<Counter>().size()); }
 };
@@ -265,6 +277,23 @@ TEST_F(HostileHooksTest, AChildThatEscapesDuringItsOwnTeardownGoesAllTheSame) {
   RunFrames(2);
   EXPECT_EQ(runtime().Find("C"), nullptr);
   EXPECT_TRUE(runtime().activeScene()->roots.empty());  // no root left pointing at freed memory
+}
+
+TEST_F(HostileHooksTest, ARootTakenUnderAGoingRootWhileTheSceneEndsGoesOnce) {
+  WriteScene("Old", R"({"objects": [{"name": "First", "components": [{"type": "AdoptsTheNextRoot"}]},
+                                    {"name": "Next", "components": [{"type": "Registered"}]},
+                                    {"name": "Last", "components": [{"type": "Counter"}]}]})");
+  WriteScene("New", R"({"objects": [{"name": "B"}]})");
+  Start("Old");
+  RunFrames(1);
+  ASSERT_NE(Registered::instance, nullptr);
+  ASSERT_TRUE(runtime().LoadScene("New"));
+  RunFrames(1);
+  EXPECT_EQ(runtime().activeSceneName(), "New");
+  EXPECT_EQ(AdoptsTheNextRoot::destroyedHooks, 1);
+  EXPECT_EQ(Registered::instance, nullptr);  // "Next" heard it was destroyed
+  EXPECT_EQ(Counters(), 0);
+  ASSERT_EQ(runtime().activeScene()->roots.size(), 1u);
 }
 
 }  // namespace
