@@ -9,8 +9,13 @@
 // too. Geometry: every static (isStatic), solid (not isTrigger) BoxCollider and MeshCollider on an
 // active object, in world space composed from the objects' position, rotation and scale. Objects
 // under an inactive parent are left out, as they are out of the physics world.
+//
+// A mesh collider most of whose area faces down (imported with the other handedness, its floors
+// wound towards the ground) bakes onto the undersides of things: it gets a warning. It is baked
+// as wound all the same, since a mesh that is truly a ceiling or an overhang looks the same.
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/core/scene_file.h"
 #include "platform/engine/navigation/nav_build.h"
@@ -22,6 +27,8 @@ struct SceneNavInput {
   NavBuildSettings settings;
   NavBuildInput geometry;
   int colliderCount = 0;   // colliders that went into the geometry
+  // Suspect but bakeable input, one line each, naming the object (a mesh wound the wrong way).
+  std::vector<std::string> warnings;
 };
 
 // Empty on success; otherwise what is wrong, naming the setting or the object and component.
