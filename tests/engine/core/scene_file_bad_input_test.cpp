@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ struct BadInput {
   std::string json;
   std::string message;  // in the one error line
 };
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.what; }
 
 class SceneFileBadInputTable : public SceneFileBadInputTest, public testing::WithParamInterface<BadInput> {};
 
@@ -174,6 +176,17 @@ TEST_F(SceneFileBadInputTest, LimitsSitAtTheirStatedValues) {
   std::string largest = R"({"objects": []})";
   largest.resize(engine::kMaxSceneFileBytes, ' ');
   EXPECT_TRUE(engine::ParseSceneText(largest, "Big.json", "Big").scene);
+}
+
+TEST_F(SceneFileBadInputTest, TheDeepestAllowedSceneIsBuiltRunAndReplaced) {
+  WriteScene("Deep", NestedObjects(engine::kMaxObjectNesting));
+  Start("Deep");
+  RunFrames(1);
+  std::string deepest = "L1";
+  for (int i = 2; i <= engine::kMaxObjectNesting; ++i) deepest += "/L" + std::to_string(i);
+  EXPECT_NE(runtime().Find(deepest), nullptr);
+  Start("First");
+  EXPECT_EQ(runtime().Find("L1"), nullptr);
 }
 
 TEST_F(SceneFileBadInputTest, ValuesAtTheEdgeOfTheirRangeAreKept) {

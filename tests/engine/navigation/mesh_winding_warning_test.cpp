@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/engine/navigation/scene_nav_input.h"
@@ -83,6 +84,7 @@ struct WindingCase {
   const char* what;
   std::string objects;
 };
+void PrintTo(const WindingCase& level, std::ostream* out) { *out << level.what; }
 
 class MeshWindingQuietTest : public MeshWindingInputTest, public testing::WithParamInterface<WindingCase> {};
 
