@@ -32,7 +32,7 @@ void MinimapDisplay::VisibleBlips(std::vector<Blip>& out) const {
 
 void MinimapDisplay::Describe(engine::Describer<MinimapDisplay>& d) {
   d.Field("centre", &MinimapDisplay::centre);
-  d.Field("rangeMetres", &MinimapDisplay::rangeMetres);
+  d.Field("rangeMetres", &MinimapDisplay::rangeMetres, engine::kNonNegative);
 }
 
 void RegisterMinimapComponents() {

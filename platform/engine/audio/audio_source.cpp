@@ -138,8 +138,8 @@ void AudioSource::Describe(Describer<AudioSource>& d) {
   d.Field("playOnAwake", &AudioSource::playOnAwake);
   d.Field("spatialBlend", &AudioSource::spatialBlend);
   d.Field("dopplerLevel", &AudioSource::dopplerLevel);
-  d.Field("minDistance", &AudioSource::minDistance);
-  d.Field("maxDistance", &AudioSource::maxDistance);
+  d.Field("minDistance", &AudioSource::minDistance, kNonNegative);
+  d.Field("maxDistance", &AudioSource::maxDistance, kNonNegative);
   d.Field("bypassEffects", &AudioSource::bypassEffects);
   d.Field("bypassListenerEffects", &AudioSource::bypassListenerEffects);
   d.Field("bypassReverbZones", &AudioSource::bypassReverbZones);

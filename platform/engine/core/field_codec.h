@@ -2,7 +2,10 @@
 // How each kind of scene field is read from a scene file, written back and copied when an
 // object is cloned. A failed decode says what was expected in `context.error`.
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -61,20 +64,36 @@ struct FieldCodec<bool> {
   static void Copy(bool from, bool& to, const RefRemap&) { to = from; }
 };
 
+// "out of range (-2147483648 to 2147483647)", for a number the field's type cannot hold.
+template <class N>
+std::string OutOfRange() {
+  auto text = [](auto v) {
+    if constexpr (std::is_floating_point_v<N>) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+      return std::string(buffer);
+    } else {
+      return std::to_string(v);
+    }
+  };
+  return "number out of range (" + text(std::numeric_limits<N>::lowest()) + " to " +
+         text(std::numeric_limits<N>::max()) + ")";
+}
+
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
   static bool Decode(const nlohmann::json& j, I& out, FieldContext& c) {
     if (!j.is_number_integer()) return c.Fail("expected a whole number");
     if (j.is_number_unsigned()) {
       auto v = j.get<uint64_t>();
-      if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return c.Fail("number out of range");
+      if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return c.Fail(OutOfRange<I>());
       out = static_cast<I>(v);
       return true;
     }
     auto v = j.get<int64_t>();
     if (v < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
         (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<I>::max()))) {
-      return c.Fail("number out of range");
+      return c.Fail(OutOfRange<I>());
     }
     out = static_cast<I>(v);
     return true;
@@ -83,12 +102,39 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
   static void Copy(I from, I& to, const RefRemap&) { to = from; }
 };
 
+// An enum a scene file may set declares its values once, beside the enum, as the first and
+// last of a run of consecutive values; the codec refuses anything outside it:
+//
+//   constexpr engine::EnumValues<LightType> SceneValuesOf(LightType) {
+//     return {LightType::Directional, LightType::Spot};
+//   }
+//
+// (found by argument-dependent lookup, so it lives in the enum's own namespace).
+template <class E>
+struct EnumValues {
+  E first;
+  E last;
+};
+
+template <class E>
+concept DeclaresSceneValues = std::is_enum_v<E> && requires(E e) {
+  { SceneValuesOf(e) } -> std::same_as<EnumValues<E>>;
+};
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
   static bool Decode(const nlohmann::json& j, E& out, FieldContext& c) {
+    static_assert(DeclaresSceneValues<E>,
+                  "an enum field needs its values declared: constexpr EnumValues<E> SceneValuesOf(E)");
+    constexpr EnumValues<E> values = SceneValuesOf(E{});
+    constexpr U first = static_cast<U>(values.first);
+    constexpr U last = static_cast<U>(values.last);
+    static_assert(first <= last);
     U raw{};
-    if (!FieldCodec<U>::Decode(j, raw, c)) return false;
+    if (!FieldCodec<U>::Decode(j, raw, c) || raw < first || raw > last) {
+      return c.Fail("expected one of the values " + std::to_string(first) + " to " + std::to_string(last));
+    }
     out = static_cast<E>(raw);
     return true;
   }
@@ -100,7 +146,15 @@ template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static bool Decode(const nlohmann::json& j, F& out, FieldContext& c) {
     if (!j.is_number()) return c.Fail("expected a number");
-    out = j.get<F>();
+    // Past the type's range the conversion would give infinity, which spreads through every
+    // sum it touches (a collider of infinite size is silently not made).
+    const double v = j.get<double>();
+    if (!std::isfinite(v)) return c.Fail("expected a finite number");
+    if (v < static_cast<double>(std::numeric_limits<F>::lowest()) ||
+        v > static_cast<double>(std::numeric_limits<F>::max())) {
+      return c.Fail(OutOfRange<F>());
+    }
+    out = static_cast<F>(v);
     return true;
   }
   static nlohmann::json Encode(F v) { return v; }
@@ -127,7 +181,10 @@ bool DecodeFloats(const nlohmann::json& j, float (&out)[N], int minimum, FieldCo
   }
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return c.Fail(expected);
-    out[i] = j[i].get<float>();
+    if (!FieldCodec<float>::Decode(j[i], out[i], c)) {
+      c.error = "element " + std::to_string(i) + ": " + c.error;
+      return false;
+    }
   }
   return true;
 }
@@ -237,6 +294,27 @@ struct FieldCodec<std::vector<V>> {
     for (size_t i = 0; i < from.size(); ++i) FieldCodec<V>::Copy(from[i], to[i], remap);
   }
 };
+
+// A field option for Describe: the value is a size (an extent, radius, height or range), so it
+// and every component of it must be zero or more.
+//   d.Field("size", &BoxCollider::size, kNonNegative);
+struct NonNegative {};
+inline constexpr NonNegative kNonNegative{};
+
+template <class V>
+concept NonNegativeCheckable = (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) ||
+                               std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3>;
+
+template <NonNegativeCheckable V>
+bool CheckNonNegative(const V& value, FieldContext& c) {
+  bool ok = true;
+  if constexpr (std::is_arithmetic_v<V>) {
+    ok = value >= V{0};
+  } else {
+    for (int i = 0; i < V::length(); ++i) ok = ok && value[i] >= 0.0f;
+  }
+  return ok || c.Fail("must be zero or more (a size)");
+}
 
 // A control's call of an operation on a component elsewhere in the scene, by name:
 //   {"target": "Clock", "component": "Countdown", "operation": "AddSeconds", "argument": 30}

@@ -3,6 +3,7 @@
 //
 //   static void Describe(engine::Describer<Countdown>& d) {
 //     d.Field("seconds", &Countdown::seconds);
+//     d.Field("range", &Countdown::range, kNonNegative);  // a size: never below 0
 //     d.Operation("Pause", &Countdown::Pause);            // void()
 //     d.Operation("AddSeconds", &Countdown::AddSeconds);  // void(int)
 //     d.Routine("RunOut", &Countdown::RunOut);
@@ -81,25 +82,12 @@ class Describer {
 
   template <class V>
   void Field(std::string name, V T::*member) {
-    FieldInfo field;
-    field.name = std::move(name);
-    field.validate = [](const nlohmann::json& value, FieldContext& context) {
-      V scratch{};
-      return FieldCodec<V>::Decode(value, scratch, context);
-    };
-    field.apply = [member](Component& component, const nlohmann::json& value, FieldContext& context) {
-      return FieldCodec<V>::Decode(value, static_cast<T&>(component).*member, context);
-    };
-    field.read = [member](const Component& component) {
-      return FieldCodec<V>::Encode(static_cast<const T&>(component).*member);
-    };
-    field.copy = [member](Component& to, const Component& from, const RefRemap& remap) {
-      FieldCodec<V>::Copy(static_cast<const T&>(from).*member, static_cast<T&>(to).*member, remap);
-    };
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-      field.defaultValue = FieldCodec<V>::Encode(Defaults().*member);
-    }
-    Replace(info_.fields, std::move(field));
+    AddField<V>(std::move(name), member, nullptr);
+  }
+  // A size: refused when negative (see NonNegative).
+  template <NonNegativeCheckable V>
+  void Field(std::string name, V T::*member, NonNegative) {
+    AddField<V>(std::move(name), member, &CheckNonNegative<V>);
   }
 
   void Operation(std::string name, void (T::*method)()) {
@@ -136,6 +124,34 @@ class Describer {
       }
     }
     entries.push_back(std::move(entry));
+  }
+
+  // `limit`, when given, checks a decoded value beyond what its type holds.
+  template <class V>
+  void AddField(std::string name, V T::*member, bool (*limit)(const V&, FieldContext&)) {
+    FieldInfo field;
+    field.name = std::move(name);
+    field.validate = [limit](const nlohmann::json& value, FieldContext& context) {
+      V scratch{};
+      return FieldCodec<V>::Decode(value, scratch, context) && (!limit || limit(scratch, context));
+    };
+    field.apply = [member, limit](Component& component, const nlohmann::json& value, FieldContext& context) {
+      if (!limit) return FieldCodec<V>::Decode(value, static_cast<T&>(component).*member, context);
+      V decoded{};
+      if (!FieldCodec<V>::Decode(value, decoded, context) || !limit(decoded, context)) return false;
+      static_cast<T&>(component).*member = std::move(decoded);
+      return true;
+    };
+    field.read = [member](const Component& component) {
+      return FieldCodec<V>::Encode(static_cast<const T&>(component).*member);
+    };
+    field.copy = [member](Component& to, const Component& from, const RefRemap& remap) {
+      FieldCodec<V>::Copy(static_cast<const T&>(from).*member, static_cast<T&>(to).*member, remap);
+    };
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+      field.defaultValue = FieldCodec<V>::Encode(Defaults().*member);
+    }
+    Replace(info_.fields, std::move(field));
   }
 
   TypeInfo& info_;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/base/regular_file.h"
 #include "platform/engine/core/field_codec.h"
@@ -32,6 +34,42 @@ std::string LineAndColumn(std::string_view text, size_t byte) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
+// Where the brackets of the text nest deeper than `limit` (strings skipped), or npos.
+size_t FindNestingPast(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether a parsed value nests deeper than `limit`, without recursing.
+bool NestsDeeperThan(const json& value, int limit) {
+  std::vector<std::pair<const json*, int>> pending{{&value, 0}};
+  while (!pending.empty()) {
+    auto [at, depth] = pending.back();
+    pending.pop_back();
+    if (!at->is_structured()) continue;
+    if (depth + 1 > limit) return true;
+    for (const json& inner : *at) pending.emplace_back(&inner, depth + 1);
+  }
+  return false;
+}
+
 // Checks references against the paths the file declares; builds nothing.
 class PathCheck final : public FieldContext {
  public:
@@ -54,6 +92,16 @@ class Reader {
   explicit Reader(const std::string& file) : file_(file) {}
 
   std::shared_ptr<SceneBlueprint> Read(std::string_view text, const std::string& sceneName) {
+    if (text.size() > kMaxSceneFileBytes) {
+      throw SceneError{file_ + ": the file is " + std::to_string(text.size()) + " bytes, larger than the " +
+                       std::to_string(kMaxSceneFileBytes) + " a scene may be"};
+    }
+    // The parser keeps its own stack, so this only bounds its time and memory; the values that
+    // get copied (which recurses) are held to kMaxValueNesting below.
+    if (size_t at = FindNestingPast(text, kMaxJsonNesting); at != std::string_view::npos) {
+      throw SceneError{file_ + ":" + LineAndColumn(text, at) + ": nested deeper than " +
+                       std::to_string(kMaxJsonNesting) + " levels of brackets"};
+    }
     json document;
     try {
       document = json::parse(text.begin(), text.end());
@@ -75,13 +123,16 @@ class Reader {
     scene->file = file_;
     if (document.contains("settings")) {
       if (!document["settings"].is_object()) throw SceneError{file_ + ": \"settings\" must be an object"};
+      if (NestsDeeperThan(document["settings"], kMaxValueNesting)) {
+        throw SceneError{file_ + ": \"settings\" nested deeper than " + std::to_string(kMaxValueNesting) + " levels"};
+      }
       scene->settings = document["settings"];
     }
     if (!document.contains("objects") || !document["objects"].is_array()) {
       throw SceneError{file_ + ": the scene needs an \"objects\" array"};
     }
     for (const json& entry : document["objects"]) {
-      scene->roots.push_back(ReadObject(entry, ""));
+      scene->roots.push_back(ReadObject(entry, "", 1));
     }
     PathCheck check(paths_);
     for (const ObjectBlueprint& root : scene->roots) CheckFields(root, "", check);
@@ -104,7 +155,8 @@ class Reader {
     return out;
   }
 
-  ObjectBlueprint ReadObject(const json& entry, const std::string& parentPath) {
+  // `level` counts from 1 at the roots; the reader recurses once per level.
+  ObjectBlueprint ReadObject(const json& entry, const std::string& parentPath, int level) {
     const std::string where = parentPath.empty() ? "(root)" : parentPath;
     if (!entry.is_object()) FailAt(where, "a child entry must be an object");
     if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty()) {
@@ -114,6 +166,9 @@ class Reader {
     object.name = entry["name"].get<std::string>();
     const std::string path = parentPath.empty() ? object.name : parentPath + "/" + object.name;
     if (object.name.find('/') != std::string::npos) FailAt(path, "a name may not hold '/'");
+    if (level > kMaxObjectNesting) {
+      FailAt(path, "objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels");
+    }
     paths_.insert(path);
 
     for (const auto& [key, value] : entry.items()) {
@@ -140,7 +195,7 @@ class Reader {
         for (const json& component : value) object.components.push_back(ReadComponent(component, path));
       } else if (key == "children") {
         if (!value.is_array()) FailAt(path, "\"children\" must be an array");
-        for (const json& child : value) object.children.push_back(ReadObject(child, path));
+        for (const json& child : value) object.children.push_back(ReadObject(child, path, level + 1));
       } else {
         FailAt(path, "unknown key '" + key + "'");
       }
@@ -160,6 +215,9 @@ class Reader {
     for (const auto& [key, value] : entry.items()) {
       if (key == "type") continue;
       if (!type->FindField(key)) FailAtField(path, typeName, key, "unknown field");
+      if (NestsDeeperThan(value, kMaxValueNesting)) {
+        FailAtField(path, typeName, key, "nested deeper than " + std::to_string(kMaxValueNesting) + " levels");
+      }
       component.fields[key] = value;
     }
     return component;
@@ -196,9 +254,7 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file, c
   }
 }
 
-// Far above any hand-made or exported scene; a bigger file is a wrong path, not a scene.
-constexpr size_t kMaxSceneFileBytes = size_t{64} << 20;
-
+// The size limit holds before the read, so an oversized file is never read into memory.
 SceneFileResult ReadSceneFile(const std::filesystem::path& path, const std::string& file, const std::string& sceneName) {
   std::string text;
   std::string problem;

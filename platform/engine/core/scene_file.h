@@ -10,6 +10,10 @@
 // Reading checks everything that can be checked without building objects (syntax, object keys,
 // component kinds, field names and types, object paths), so a bad file fails before the current
 // scene is touched. The message names the file, the object and the field.
+//
+// A file is refused whole when it is larger than kMaxSceneFileBytes, nests objects (through
+// "children") deeper than kMaxObjectNesting, or nests JSON brackets deeper than
+// kMaxJsonNesting anywhere (a field value or the settings deeper than kMaxValueNesting).
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +29,16 @@
 namespace engine {
 
 struct TypeInfo;
+
+// Far above the largest shipped scene; a bigger file is a mistake, not a level.
+constexpr std::size_t kMaxSceneFileBytes = 64u * 1024 * 1024;
+// Levels of objects below the roots (a root is level 1).
+constexpr int kMaxObjectNesting = 256;
+// Brackets in the text, checked before parsing: bounds the parser's memory and leaves room for
+// the object check above to name the object that went too deep.
+constexpr int kMaxJsonNesting = 32768;
+// Inside one field's value or the settings; such values are copied recursively.
+constexpr int kMaxValueNesting = 64;
 
 struct ComponentBlueprint {
   const TypeInfo* type = nullptr;

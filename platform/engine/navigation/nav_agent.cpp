@@ -132,8 +132,8 @@ Vec3 NavAgent::nextPosition() const { return crowd_ ? crowd_->Position(id_) : Fe
 void NavAgent::Describe(Describer<NavAgent>& d) {
   d.Field("speed", &NavAgent::speed);
   d.Field("acceleration", &NavAgent::acceleration);
-  d.Field("radius", &NavAgent::radius);
-  d.Field("height", &NavAgent::height);
+  d.Field("radius", &NavAgent::radius, kNonNegative);
+  d.Field("height", &NavAgent::height, kNonNegative);
   d.Field("stoppingDistance", &NavAgent::stoppingDistance);
   d.Field("baseOffset", &NavAgent::baseOffset);
   d.Operation("Stop", &NavAgent::Stop);

@@ -65,6 +65,7 @@ std::string NavigationService::PrepareScene(SceneBlueprint& scene, const std::fu
   SceneNavInput input;
   if (std::string problem = ReadSceneNavInput(scene, input); !problem.empty()) return scene.file + ": " + problem;
   if (!input.requested) return {};
+  for (const std::string& warning : input.warnings) runtime_.log().Warning("navigation: " + scene.file + ": " + warning);
   if (input.geometry.indices.empty() && input.parts.empty()) {
     runtime_.log().Warning("navigation: scene '" + scene.name + "' has navigation settings but no static colliders; no mesh");
     return {};

@@ -55,6 +55,23 @@ std::string ReadSettings(const nlohmann::json& navigation, NavBuildSettings& set
 // Mirrored by an odd number of negative scale factors, which turns every face inside out.
 bool Mirrors(const Vec3& scale) { return scale.x * scale.y * scale.z < 0; }
 
+// Whether most of the area of the triangles from `firstIndex` on faces down, i.e. their normal
+// cross(b - a, c - a) points more down than sideways. Walls count towards the whole only, so a
+// closed mesh never qualifies (its downward faces cannot outweigh the rest).
+bool MostlyFacesDown(const NavBuildInput& geometry, size_t firstIndex) {
+  double down = 0, total = 0;
+  for (size_t i = firstIndex; i + 2 < geometry.indices.size(); i += 3) {
+    const Vec3& a = geometry.vertices[static_cast<size_t>(geometry.indices[i])];
+    const Vec3& b = geometry.vertices[static_cast<size_t>(geometry.indices[i + 1])];
+    const Vec3& c = geometry.vertices[static_cast<size_t>(geometry.indices[i + 2])];
+    const Vec3 normal = glm::cross(b - a, c - a);
+    const double area = 0.5 * static_cast<double>(glm::length(normal));
+    total += area;
+    if (normal.y < 0 && -normal.y > std::hypot(normal.x, normal.z)) down += area;
+  }
+  return total > 0 && down > 0.5 * total;
+}
+
 std::string AppendMesh(const MeshShape& mesh, const Vec3& center, const Placement& at,
                        NavBuildInput& geometry) {
   if (mesh.indices.size() % 3 != 0) return "indices: not a whole number of triangles";
@@ -106,8 +123,15 @@ std::string CollectObject(const ObjectBlueprint& object, const Placement& parent
       AppendBox(GeometryOf(out, part), at.Point(collider.center), at.scale * box->halfExtents, at.rotation);
       ++CountOf(out, part);
     } else if (const auto* mesh = std::get_if<MeshShape>(&collider.shape)) {
-      std::string problem = AppendMesh(*mesh, collider.center, at, GeometryOf(out, part));
+      NavBuildInput& geometry = GeometryOf(out, part);
+      const size_t firstIndex = geometry.indices.size();
+      std::string problem = AppendMesh(*mesh, collider.center, at, geometry);
       if (!problem.empty()) return where + problem;
+      if (MostlyFacesDown(geometry, firstIndex)) {
+        out.warnings.push_back(where + "most of the mesh faces down; its floors are likely wound the wrong way "
+                               "(cross(b - a, c - a) must point up) and the navigation mesh will lie on "
+                               "its undersides");
+      }
       ++CountOf(out, part);
     }
   }

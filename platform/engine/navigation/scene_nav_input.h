@@ -12,6 +12,10 @@
 // out of the physics world until it is activated, so each such dormant subtree is kept apart as
 // a part that joins the geometry while its root is active in the hierarchy. A dormant subtree
 // inside another is a part of its own (its root is active only when both are).
+//
+// A mesh collider most of whose area faces down (imported with the other handedness, its floors
+// wound towards the ground) bakes onto the undersides of things: it gets a warning. It is baked
+// as wound all the same, since a mesh that is truly a ceiling or an overhang looks the same.
 
 #include <cstddef>
 #include <string>
@@ -36,6 +40,8 @@ struct SceneNavInput {
   NavBuildInput geometry;  // the colliders of objects active in the file
   int colliderCount = 0;   // colliders that went into the geometry
   std::vector<SceneNavPart> parts;  // dormant subtrees holding static colliders, in file order
+  // Suspect but bakeable input, one line each, naming the object (a mesh wound the wrong way).
+  std::vector<std::string> warnings;
 };
 
 // The geometry with the given parts active: the always-present triangles, then each part's in

@@ -73,11 +73,11 @@ float CharacterController::fallDistance() const { return mover_ ? mover_->fallDi
 
 void CharacterController::Describe(Describer<CharacterController>& d) {
   d.Field("center", static_cast<Vec3 CharacterController::*>(&Collider::center));
-  d.Field("radius", &CharacterController::radius);
-  d.Field("height", &CharacterController::height);
+  d.Field("radius", &CharacterController::radius, kNonNegative);
+  d.Field("height", &CharacterController::height, kNonNegative);
   d.Field("stepOffset", &CharacterController::stepOffset);
   d.Field("slopeLimit", &CharacterController::slopeLimit);
-  d.Field("skinWidth", &CharacterController::skinWidth);
+  d.Field("skinWidth", &CharacterController::skinWidth, kNonNegative);
   d.Field("collisionMask", &CharacterController::collisionMask);
 }
 

@@ -143,22 +143,22 @@ ColliderShape BoxCollider::MakeShape() const { return MakeBox(size); }
 
 void BoxCollider::Describe(Describer<BoxCollider>& d) {
   DescribeCommon(d);
-  d.Field("size", &BoxCollider::size);
+  d.Field("size", &BoxCollider::size, kNonNegative);
 }
 
 ColliderShape SphereCollider::MakeShape() const { return SphereShape{radius}; }
 
 void SphereCollider::Describe(Describer<SphereCollider>& d) {
   DescribeCommon(d);
-  d.Field("radius", &SphereCollider::radius);
+  d.Field("radius", &SphereCollider::radius, kNonNegative);
 }
 
 ColliderShape CapsuleCollider::MakeShape() const { return CapsuleShape{radius, height}; }
 
 void CapsuleCollider::Describe(Describer<CapsuleCollider>& d) {
   DescribeCommon(d);
-  d.Field("radius", &CapsuleCollider::radius);
-  d.Field("height", &CapsuleCollider::height);
+  d.Field("radius", &CapsuleCollider::radius, kNonNegative);
+  d.Field("height", &CapsuleCollider::height, kNonNegative);
 }
 
 ColliderShape MeshCollider::MakeShape() const { return MeshShape{vertices, indices}; }

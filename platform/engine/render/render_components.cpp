@@ -5,7 +5,7 @@ namespace engine {
 void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
   d.Field("shape", &MeshRenderer::shape);
   d.Field("color", &MeshRenderer::color);
-  d.Field("size", &MeshRenderer::size);
+  d.Field("size", &MeshRenderer::size, kNonNegative);
   d.Field("offset", &MeshRenderer::offset);
 }
 
@@ -13,7 +13,7 @@ void Light::Describe(Describer<Light>& d) {
   d.Field("lightType", &Light::type);  // "type" names the component kind in scene files
   d.Field("color", &Light::color);
   d.Field("intensity", &Light::intensity);
-  d.Field("range", &Light::range);
+  d.Field("range", &Light::range, kNonNegative);
   d.Field("spotAngle", &Light::spotAngle);
 }
 

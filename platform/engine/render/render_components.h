@@ -9,6 +9,7 @@
 namespace engine {
 
 enum class PrimitiveShape : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
+constexpr EnumValues<PrimitiveShape> SceneValuesOf(PrimitiveShape) { return {PrimitiveShape::Box, PrimitiveShape::Plane}; }
 
 // A primitive of unit size scaled by the object's transform, in one colour.
 class MeshRenderer : public Component {
@@ -21,6 +22,7 @@ class MeshRenderer : public Component {
 };
 
 enum class LightType : int { Directional = 0, Point = 1, Spot = 2 };
+constexpr EnumValues<LightType> SceneValuesOf(LightType) { return {LightType::Directional, LightType::Spot}; }
 
 // The component's enabled flag switches the light.
 class Light : public Component {

@@ -36,7 +36,7 @@ void UiRect::Describe(Describer<UiRect>& d) {
 void Label::Describe(Describer<Label>& d) {
   d.Field("text", &Label::text);
   d.Field("color", &Label::color);
-  d.Field("fontSize", &Label::fontSize);
+  d.Field("fontSize", &Label::fontSize, kNonNegative);
 }
 
 void Image::Describe(Describer<Image>& d) {
