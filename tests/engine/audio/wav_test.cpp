@@ -229,12 +229,15 @@ TEST(WavErrors, LoadErrorsNameTheFile) {
 // A sound path a build got wrong: a folder, or a named pipe nobody writes to. Each is refused with
 // the path, in a child so that a stuck read or an uncaught exception fails only this test.
 TEST(WavErrors, FoldersAndPipesAreRefusedWithoutBlockingOrCrashing) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / "sf-wav-odd-files";
-  std::filesystem::remove_all(folder);
+  const testsupport::TempFolder scratch("sf-wav-odd-files");
+  const std::filesystem::path& folder = scratch.path();
   std::filesystem::create_directories(folder / "folder.wav");
   ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
-  for (const auto& [name, reason] : std::vector<std::pair<const char*, const char*>>{
+  for (const auto& refused : std::vector<std::pair<const char*, const char*>>{
            {"folder.wav", "is a directory"}, {"pipe.wav", "is a named pipe"}}) {
+    // Named, not bound: clang 14's lambdas cannot capture structured bindings.
+    const char* name = refused.first;
+    const char* reason = refused.second;
     SCOPED_TRACE(name);
     const auto path = folder / name;
     const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&] {
@@ -247,7 +250,6 @@ TEST(WavErrors, FoldersAndPipesAreRefusedWithoutBlockingOrCrashing) {
     });
     EXPECT_EQ(problem, "");
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(WavErrors, ClipsRejectShapesPlaybackCannotHandle) {

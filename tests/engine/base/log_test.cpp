@@ -180,8 +180,11 @@ TEST_F(LogFileTest, FileSinkRefusesAPipeOrAFolderInTheLogsPlaceWithOneNote) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::filesystem::path folder = folder_ / "folder.log";
   std::filesystem::create_directories(folder);
-  for (const auto& [file, reason] : std::vector<std::pair<std::filesystem::path, std::string>>{
+  for (const auto& refused : std::vector<std::pair<std::filesystem::path, std::string>>{
            {pipe, "is a named pipe"}, {folder, "is a directory"}}) {
+    // Named, not bound: clang 14's lambdas cannot capture structured bindings.
+    const std::filesystem::path& file = refused.first;
+    const std::string& reason = refused.second;
     SCOPED_TRACE(file.string());
     // In a child: a sink that opened a pipe would wait for a reader for ever.
     const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&] {

@@ -117,8 +117,11 @@ TEST_F(RegularFileTest, AppendingCreatesAFileButRefusesAPipeOrAFolderWithoutBloc
 
   std::filesystem::create_directories(folder_ / "folder.log");
   const std::filesystem::path pipe = Fifo("pipe.log");
-  for (const auto& [path, reason] : std::vector<std::pair<std::filesystem::path, const char*>>{
+  for (const auto& refused : std::vector<std::pair<std::filesystem::path, const char*>>{
            {folder_ / "folder.log", "is a directory"}, {pipe, "is a named pipe"}}) {
+    // Named, not bound: clang 14's lambdas cannot capture structured bindings.
+    const std::filesystem::path& path = refused.first;
+    const char* reason = refused.second;
     SCOPED_TRACE(path.string());
     // Once without and once with a reader on the pipe: neither may block or be used.
     for (bool withReader : {false, true}) {

@@ -14,12 +14,11 @@
 namespace engine::nav_test {
 namespace {
 
-constexpr Vec3 kStart{-6, 0, 0};
 constexpr Vec3 kGoal{6, 0, 0};
 constexpr float kAgentRadius = 0.4f;
 
 // A bare 20 x 20 m floor and two dormant subtrees, each with one wall, 0.4 m thick and 6 m long,
-// across the straight line from kStart to kGoal: "West" at x = -3, "East" at x = 3.
+// across the straight line from the agent's start (-6, 0, 0) to kGoal: "West" at x = -3, "East" at x = 3.
 //
 //        z
 //        ^  West    East
