@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,8 +26,7 @@ struct SlotId {
 // Id is any struct with unsigned `index` and `generation` members (SlotId, or a subsystem's own
 // id type so its ids don't mix with others). Indices stay put while the entry lives, also while
 // other entries are inserted; the storage itself may move then, so re-read an entry through the
-// table after anything that can insert rather than keeping a reference across it. A free slot
-// holds a default T.
+// table after anything that can insert rather than keeping a reference across it.
 template <typename T, typename Id = SlotId>
 class SlotTable {
  public:
@@ -34,33 +35,39 @@ class SlotTable {
 
   constexpr SlotTable() = default;
 
-  Id Insert(T value) {
-    Index index;
-    if (!free_.empty()) {
-      index = free_.back();
-      free_.pop_back();
-    } else {
-      index = static_cast<Index>(slots_.size());
+  // Builds the entry in a free slot from args (a T, or what a T is made from).
+  template <typename... Args>
+  Id Insert(Args&&... args) {
+    assert(releasing_ == 0 && "an erased entry's destructor inserts into its own table");
+    if (free_.empty()) {
       slots_.emplace_back();
+      free_.push_back(static_cast<Index>(slots_.size() - 1));
     }
+    const Index index = free_.back();
     Slot& slot = slots_[index];
+    std::construct_at(&slot.value, std::forward<Args>(args)...);  // a throw leaves the slot free
+    free_.pop_back();
     slot.generation = static_cast<Generation>(slot.generation + 1);  // even to odd: live
-    slot.value = std::move(value);
     ++size_;
     return Id{index, slot.generation};
   }
 
-  // Ends the entry. What it held is released before this returns, after the table is consistent
-  // again, so a destructor that reaches back into the table is safe. False if id is dead.
+  // Ends the entry; what it held is released at once. False if id is dead. The entry is dead
+  // before its value goes, so the value's destructor may look entries up and erase others, but
+  // it must not insert: that could move the storage under it.
   bool Erase(Id id) {
-    T* value = Find(id);
-    if (value == nullptr) return false;
-    [[maybe_unused]] T released = std::move(*value);
-    *value = T{};
+    if (Find(id) == nullptr) return false;
     Slot& slot = slots_[id.index];
     slot.generation = static_cast<Generation>(slot.generation + 1);  // odd to even: dead
-    if (slot.generation != 0) free_.push_back(id.index);             // 0: wrapped, retired
     --size_;
+#ifndef NDEBUG
+    ++releasing_;
+#endif
+    std::destroy_at(&slot.value);
+#ifndef NDEBUG
+    --releasing_;
+#endif
+    if (slot.generation != 0) free_.push_back(id.index);  // 0: wrapped, retired
     return true;
   }
 
@@ -74,7 +81,7 @@ class SlotTable {
 
   // By index, for a caller that holds a live entry's index (no generation check).
   T& operator[](Index index) {
-    assert(index < slots_.size() && (slots_[index].generation & 1u) != 0);
+    assert(index < slots_.size() && slots_[index].live());
     return slots_[index].value;
   }
   const T& operator[](Index index) const { return const_cast<SlotTable&>(*this)[index]; }
@@ -91,7 +98,7 @@ class SlotTable {
   template <typename Fn>
   void ForEach(Fn&& fn) {
     for (size_t i = 0; i < slots_.size(); ++i) {
-      if ((slots_[i].generation & 1u) == 0) continue;
+      if (!slots_[i].live()) continue;
       const Index index = static_cast<Index>(i);
       fn(Id{index, slots_[i].generation}, slots_[i].value);
     }
@@ -103,13 +110,30 @@ class SlotTable {
   }
 
  private:
+  // Holds a T only while live, so a free slot costs no construction and owns nothing.
   struct Slot {
-    T value{};
+    union {
+      T value;
+    };
     Generation generation = 0;
+
+    Slot() {}
+    Slot(Slot&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
+        : generation(other.generation) {
+      if (live()) std::construct_at(&value, std::move(other.value));
+    }
+    Slot& operator=(Slot&&) = delete;
+    ~Slot() {
+      if (live()) std::destroy_at(&value);
+    }
+    bool live() const { return (generation & 1u) != 0; }
   };
   std::vector<Slot> slots_;
   std::vector<Index> free_;
   size_t size_ = 0;
+#ifndef NDEBUG
+  int releasing_ = 0;  // erases whose value is being destroyed
+#endif
 };
 
 }  // namespace engine

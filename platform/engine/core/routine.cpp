@@ -48,7 +48,7 @@ bool Scheduler::IsRunning(const RoutineHandle& handle) const {
 RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
   if (!routine.valid()) return {};
   Routine::Handle frame = routine.Release();
-  const SlotId id = records_.Insert(Record{.frame = frame, .owner = owner});
+  const SlotId id = records_.Insert(frame, owner);
   frame.promise().scheduler = this;
   frame.promise().record = id.index;
   RoutineHandle handle(this, id.index, id.generation);

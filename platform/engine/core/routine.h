@@ -132,6 +132,7 @@ class Scheduler {
  private:
   enum class Wait : uint8_t { None, NextFrame, Time, Routine };
   struct Record {
+    Record(Routine::Handle started, const Component* by) : frame(started), owner(by) {}
     Routine::Handle frame;
     const Component* owner = nullptr;
     Wait wait = Wait::None;

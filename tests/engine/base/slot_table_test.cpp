@@ -109,13 +109,24 @@ TEST(SlotTableTest, ASlotWhoseGenerationRunsOutIsRetired) {
   EXPECT_EQ(indices, (std::vector<uint32_t>{1, 2, 3}));
 }
 
-TEST(SlotTableTest, ErasingReleasesWhatTheEntryHeldAtOnce) {
-  SlotTable<std::shared_ptr<int>> table;
+TEST(SlotTableTest, EachValueIsOwnedOnceThroughGrowthErasesAndTheTablesEnd) {
   auto shared = std::make_shared<int>(5);
-  const SlotId id = table.Insert(shared);
-  EXPECT_EQ(shared.use_count(), 2);
-  table.Erase(id);
-  EXPECT_EQ(shared.use_count(), 1);
+  {
+    SlotTable<std::shared_ptr<int>> table;
+    const SlotId first = table.Insert(shared);
+    EXPECT_EQ(shared.use_count(), 2);
+    table.Erase(first);
+    EXPECT_EQ(shared.use_count(), 1) << "an erase releases what the entry held at once";
+
+    std::vector<SlotId> ids;
+    for (int i = 0; i < 100; ++i) ids.push_back(table.Insert(shared));  // the storage moves
+    EXPECT_EQ(shared.use_count(), 101);
+    for (size_t i = 0; i < ids.size(); i += 2) table.Erase(ids[i]);
+    EXPECT_EQ(shared.use_count(), 51);
+    for (int i = 0; i < 100; ++i) table.Insert(shared);  // free slots first, then growth again
+    EXPECT_EQ(shared.use_count(), 151);
+  }
+  EXPECT_EQ(shared.use_count(), 1) << "the table's end releases its live entries only";
 }
 
 // Runs its callback when destroyed, to reach back into the table from an erase.
@@ -124,31 +135,33 @@ struct OnRelease {
   OnRelease() = default;
   explicit OnRelease(std::function<void()> fn) : callback(std::move(fn)) {}
   OnRelease(OnRelease&& other) noexcept : callback(std::exchange(other.callback, nullptr)) {}
-  OnRelease& operator=(OnRelease&& other) noexcept {
-    Run();
-    callback = std::exchange(other.callback, nullptr);
-    return *this;
-  }
-  ~OnRelease() { Run(); }
-  void Run() {
-    if (callback) std::exchange(callback, nullptr)();
+  OnRelease& operator=(OnRelease&&) = delete;
+  ~OnRelease() {
+    if (callback) callback();
   }
 };
 
-TEST(SlotTableTest, WhatAnErasedEntryHeldMayReachBackIntoTheTable) {
+TEST(SlotTableTest, WhatAnErasedEntryHeldMayLookUpAndEraseOthers) {
   SlotTable<OnRelease> table;
   SlotId doomed;
-  SlotId bornInRelease;
+  const SlotId companion = table.Insert();
+  const SlotId bystander = table.Insert();
   bool sawItselfDead = false;
   doomed = table.Insert(OnRelease([&] {
     sawItselfDead = !table.Contains(doomed);
-    // Enough inserts to move the storage while the erase is still on the stack.
-    for (int i = 0; i < 64; ++i) bornInRelease = table.Insert(OnRelease());
+    EXPECT_TRUE(table.Erase(companion));
   }));
   ASSERT_TRUE(table.Erase(doomed));
   EXPECT_TRUE(sawItselfDead);
-  EXPECT_TRUE(table.Contains(bornInRelease));
-  EXPECT_EQ(table.size(), 64u);
+  EXPECT_FALSE(table.Contains(companion));
+  EXPECT_TRUE(table.Contains(bystander));
+  EXPECT_EQ(table.size(), 1u);
+
+  // Both freed slots are taken again before the table grows.
+  const SlotId first = table.Insert();
+  const SlotId second = table.Insert();
+  EXPECT_EQ((std::set<uint32_t>{first.index, second.index}),
+            (std::set<uint32_t>{doomed.index, companion.index}));
 }
 
 TEST(SlotTableTest, ForEachVisitsTheLiveEntriesWithTheirIds) {
@@ -196,6 +209,9 @@ TEST(SlotTableTest, AnEntryKeepsItsIndexWhileOthersAreInserted) {
   EXPECT_EQ(table.IdAt(first.index), first);
   table[first.index] = "renamed";
   EXPECT_EQ(*table.Find(first), "renamed");
+
+  const SlotId built = table.Insert(3, 'x');  // made in its slot from the constructor's arguments
+  EXPECT_EQ(*table.Find(built), "xxx");
 }
 
 }  // namespace
