@@ -15,8 +15,8 @@
 #include <unordered_map>
 
 #include "platform/engine/audio/audio_system.h"
-#include "platform/engine/audio/generational_table.h"
 #include "platform/engine/audio/voice_pool.h"
+#include "platform/engine/base/slot_table.h"
 
 namespace engine {
 
@@ -128,7 +128,7 @@ class OpenAlAudio final : public AudioSystem {
   bool warnedNoVoice_ = false;
   bool warnedNoBuffer_ = false;
 
-  GenerationalTable<Source> sources_;
+  SlotTable<Source, AudioSourceId> sources_;
   VoicePool<Voice> voices_;
   std::unordered_map<const AudioClip*, ClipBuffers> buffers_;
   Listener listener_;

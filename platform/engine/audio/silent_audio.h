@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/engine/audio/audio_system.h"
-#include "platform/engine/audio/generational_table.h"
 #include "platform/engine/audio/voice_pool.h"
+#include "platform/engine/base/slot_table.h"
 
 namespace engine {
 
@@ -77,7 +77,7 @@ class SilentAudio final : public AudioSystem {
   void EndVoice(int index);
   void Record(AudioSourceId id, const AudioClip& clip, bool oneShot, float volume);
 
-  GenerationalTable<Source> sources_;
+  SlotTable<Source, AudioSourceId> sources_;
   VoicePool<Voice> voices_;
   std::deque<SilentPlayRecord> played_;
   Vec3 listenerPosition_{0, 0, 0};

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <vector>
+
+#include "platform/engine/base/slot_table.h"
 
 namespace engine {
 
@@ -21,20 +22,18 @@ class HandleTable {
  public:
   static HandleId Register(Object* object);
   static void Unregister(HandleId id);
+  // Inline: every Ref read comes through here.
   static Object* Resolve(HandleId id) {
-    auto& slots = Slots();
-    if (id.generation == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& slot = slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    Object* const* object = Table().Find(id);
+    return object ? *object : nullptr;
   }
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-  };
-  static std::vector<Slot>& Slots();
-  static std::vector<uint32_t>& FreeList();
+  // Made on first use, so it outlives every object, including ones in statics.
+  static SlotTable<Object*, HandleId>& Table() {
+    static SlotTable<Object*, HandleId> table;
+    return table;
+  }
 };
 
 // Base of everything a Ref can point at.

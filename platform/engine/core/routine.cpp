@@ -37,43 +37,22 @@ void Seconds::await_suspend(Routine::Handle routine) const {
 Scheduler::Scheduler(const Clock& clock, Log& log) : clock_(clock), log_(log) {}
 
 Scheduler::~Scheduler() {
-  for (Record& record : records_) {
-    if (record.frame) record.frame.destroy();
-  }
-}
-
-uint32_t Scheduler::Allocate() {
-  if (!free_.empty()) {
-    uint32_t index = free_.back();
-    free_.pop_back();
-    return index;
-  }
-  records_.emplace_back();
-  return static_cast<uint32_t>(records_.size() - 1);
-}
-
-bool Scheduler::Alive(uint32_t record, uint32_t generation) const {
-  return record != 0 && record < records_.size() && records_[record].frame &&
-         records_[record].generation == generation;
+  records_.ForEach([](SlotId, Record& record) { record.frame.destroy(); });
 }
 
 bool Scheduler::IsRunning(const RoutineHandle& handle) const {
-  return handle.scheduler() == this && Alive(handle.record(), handle.generation());
+  return handle.scheduler() == this &&
+         records_.Contains(SlotId{handle.record(), handle.generation()});
 }
 
 RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
   if (!routine.valid()) return {};
-  uint32_t index = Allocate();
-  Record& record = records_[index];
-  record.frame = routine.Release();
-  record.owner = owner;
-  record.wait = Wait::None;
-  record.stopRequested = false;
-  record.stopping = false;
-  record.frame.promise().scheduler = this;
-  record.frame.promise().record = index;
-  RoutineHandle handle(this, index, record.generation);
-  Resume(index);  // runs at once up to its first wait
+  Routine::Handle frame = routine.Release();
+  const SlotId id = records_.Insert(frame, owner);
+  frame.promise().scheduler = this;
+  frame.promise().record = id.index;
+  RoutineHandle handle(this, id.index, id.generation);
+  Resume(id.index);  // runs at once up to its first wait
   return handle;
 }
 
@@ -100,24 +79,17 @@ void Scheduler::Resume(uint32_t index) {
 }
 
 void Scheduler::Finish(uint32_t index) {
-  Record& record = records_[index];
-  if (!record.frame) return;
-  Routine::Handle frame = std::exchange(record.frame, {});
-  record.owner = nullptr;
-  record.wait = Wait::None;
-  record.stopRequested = false;
-  record.stopping = false;
-  if (++record.generation == 0) record.generation = 1;
-  std::vector<uint32_t> waiters = std::move(record.waiters);
-  std::vector<uint32_t> generations = std::move(record.waiterGenerations);
-  record.waiters.clear();
-  record.waiterGenerations.clear();
-  free_.push_back(index);
-  frame.destroy();  // runs the frame's destructors, and so ends routines it owned
-  for (size_t i = 0; i < waiters.size(); ++i) {
-    if (Alive(waiters[i], generations[i]) && records_[waiters[i]].wait == Wait::Routine &&
-        !records_[waiters[i]].executing && !records_[waiters[i]].stopping) {
-      Resume(waiters[i]);
+  const SlotId id = records_.IdAt(index);
+  Record* record = records_.Find(id);
+  if (!record) return;
+  Routine::Handle frame = record->frame;
+  std::vector<SlotId> waiters = std::move(record->waiters);
+  records_.Erase(id);  // the slot is free before the frame goes: its destructors may start routines
+  frame.destroy();     // runs the frame's destructors, and so ends routines it owned
+  for (const SlotId& waiterId : waiters) {
+    const Record* waiter = records_.Find(waiterId);
+    if (waiter && waiter->wait == Wait::Routine && !waiter->executing && !waiter->stopping) {
+      Resume(waiterId.index);
     }
   }
 }
@@ -136,36 +108,30 @@ void Scheduler::StopAll(const Component* owner) {
   if (!owner) return;
   // Mark them all first: finishing one must not resume another of them that waits on it.
   std::vector<RoutineHandle> stopping;
-  for (uint32_t i = 1; i < records_.size(); ++i) {
-    if (records_[i].frame && records_[i].owner == owner) {
-      records_[i].stopping = true;
-      stopping.emplace_back(this, i, records_[i].generation);
+  records_.ForEach([&](SlotId id, Record& record) {
+    if (record.owner == owner) {
+      record.stopping = true;
+      stopping.emplace_back(this, id.index, id.generation);
     }
-  }
+  });
   for (const RoutineHandle& handle : stopping) Stop(handle);
 }
 
 size_t Scheduler::RunningCount(const Component* owner) const {
   size_t count = 0;
-  for (const Record& record : records_) {
-    if (record.frame && record.owner == owner) ++count;
-  }
+  records_.ForEach([&](SlotId, const Record& record) {
+    if (record.owner == owner) ++count;
+  });
   return count;
 }
 
-size_t Scheduler::RunningCount() const {
-  size_t count = 0;
-  for (const Record& record : records_) {
-    if (record.frame) ++count;
-  }
-  return count;
-}
+size_t Scheduler::RunningCount() const { return records_.size(); }
 
 void Scheduler::WaitNextFrame(uint32_t index) {
   Record& record = records_[index];
   record.wait = Wait::NextFrame;
   record.wakeFrame = clock_.frameCount() + 1;
-  waiting_.push_back({index, record.generation});
+  waiting_.push_back(records_.IdAt(index));
 }
 
 void Scheduler::WaitSeconds(uint32_t index, double seconds) {
@@ -177,15 +143,13 @@ void Scheduler::WaitSeconds(uint32_t index, double seconds) {
   record.wait = Wait::Time;
   record.wakeTime = clock_.time() + seconds;
   record.wakeFrame = clock_.frameCount() + 1;
-  waiting_.push_back({index, record.generation});
+  waiting_.push_back(records_.IdAt(index));
 }
 
 void Scheduler::WaitFor(uint32_t index, const RoutineHandle& target) {
   Record& record = records_[index];
   record.wait = Wait::Routine;
-  Record& awaited = records_[target.record()];
-  awaited.waiters.push_back(index);
-  awaited.waiterGenerations.push_back(record.generation);
+  records_[target.record()].waiters.push_back(records_.IdAt(index));
 }
 
 void Scheduler::RunFrame() {
@@ -194,19 +158,19 @@ void Scheduler::RunFrame() {
   std::swap(scratch_, waiting_);
   const uint64_t frame = clock_.frameCount();
   const double now = clock_.time() + Clock::kWaitTolerance;
-  for (const Pending& pending : scratch_) {
-    if (!Alive(pending.record, pending.generation)) continue;
-    Record& record = records_[pending.record];
+  for (const SlotId& pending : scratch_) {
+    const Record* record = records_.Find(pending);
+    if (!record) continue;
     bool due = false;
-    if (record.wait == Wait::NextFrame) {
-      due = frame >= record.wakeFrame;
-    } else if (record.wait == Wait::Time) {
-      due = frame >= record.wakeFrame && now >= record.wakeTime;
+    if (record->wait == Wait::NextFrame) {
+      due = frame >= record->wakeFrame;
+    } else if (record->wait == Wait::Time) {
+      due = frame >= record->wakeFrame && now >= record->wakeTime;
     } else {
       continue;  // no longer waiting on time
     }
     if (due) {
-      Resume(pending.record);
+      Resume(pending.index);
     } else {
       waiting_.push_back(pending);
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/base/slot_table.h"
+
 namespace engine {
 
 class Scheduler;
@@ -130,34 +132,28 @@ class Scheduler {
  private:
   enum class Wait : uint8_t { None, NextFrame, Time, Routine };
   struct Record {
+    Record(Routine::Handle started, const Component* by) : frame(started), owner(by) {}
     Routine::Handle frame;
     const Component* owner = nullptr;
-    uint32_t generation = 0;
     Wait wait = Wait::None;
     double wakeTime = 0;
     uint64_t wakeFrame = 0;
     bool executing = false;
     bool stopRequested = false;
     bool stopping = false;  // its owner is stopping all: it must not resume as a waiter
-    std::vector<uint32_t> waiters;  // records (with their generations) waiting on this one
-    std::vector<uint32_t> waiterGenerations;
-  };
-  struct Pending {
-    uint32_t record;
-    uint32_t generation;
+    std::vector<SlotId> waiters;  // records waiting on this one
   };
 
-  bool Alive(uint32_t record, uint32_t generation) const;
   void Resume(uint32_t record);
   void Finish(uint32_t record);
-  uint32_t Allocate();
 
   const Clock& clock_;
   Log& log_;
-  std::vector<Record> records_{1};  // record 0 unused
-  std::vector<uint32_t> free_;
-  std::vector<Pending> waiting_;
-  std::vector<Pending> scratch_;
+  // A routine's frame knows its record by index, and records started while it runs may grow the
+  // table, so records are reached by index again after every resume.
+  SlotTable<Record> records_;
+  std::vector<SlotId> waiting_;
+  std::vector<SlotId> scratch_;
 };
 
 }  // namespace engine
