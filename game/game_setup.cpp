@@ -1,6 +1,7 @@
 #include "game/game_setup.h"
 
 #include "camera/camera_control.h"
+#include "effects/effects_setup.h"
 #include "game/game_manager.h"
 #include "game/level_controller.h"
 #include "game/sound_manager.h"
@@ -10,6 +11,7 @@
 #include "platform/minimap/minimap.h"
 #include "platform/soldiers/soldier_components.h"
 #include "platform/soldiers/soldier_events.h"
+#include "services/services_setup.h"
 
 namespace game {
 namespace {
@@ -26,6 +28,8 @@ void RegisterGameComponents() {
   soldiers::RegisterSoldierComponents();
   npc::RegisterNpcComponents();
   camera::RegisterCameraComponents();
+  services::RegisterServiceComponents();
+  effects::RegisterEffectComponents();
 
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");

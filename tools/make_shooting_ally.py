@@ -19,6 +19,8 @@ import math
 import pathlib
 import sys
 
+from scene_objects import gpg_manager_object
+
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
 CONTROLLER = "GameController"
@@ -218,6 +220,7 @@ def scene():
         {"name": "SoundManager", "components": [
             {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "playOnAwake": True},
             {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]},
+        gpg_manager_object(),
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
         {"name": "Env", "position": [0, -0.1, 0],
          "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]},

@@ -1,0 +1,160 @@
+#include "platform/social/player_record.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace social {
+namespace {
+
+constexpr int kMaxDamagedCopies = 10000;
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// Line and column of a byte offset, for a parse error that must not quote the file's text.
+std::string PositionOf(const std::string& text, size_t byte) {
+  size_t line = 1;
+  size_t column = 1;
+  for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Empty when `text` is a record, otherwise what is wrong with it.
+std::string Parse(const std::string& text, PlayerRecord& out) {
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    return "not JSON at " + PositionOf(text, error.byte);
+  }
+  if (!root.is_object()) return "not a JSON object";
+  if (auto scores = root.find("bestScores"); scores != root.end()) {
+    if (!scores->is_object()) return "\"bestScores\" is not an object";
+    for (const auto& [id, value] : scores->items()) {
+      if (!value.is_number_integer()) return "a best score is not a whole number";
+      out.bestScores[id] = value.get<int64_t>();
+    }
+  }
+  if (auto progress = root.find("achievementProgress"); progress != root.end()) {
+    if (!progress->is_object()) return "\"achievementProgress\" is not an object";
+    for (const auto& [id, value] : progress->items()) {
+      if (!value.is_number()) return "an achievement's progress is not a number";
+      out.achievementProgress[id] = value.get<double>();
+    }
+  }
+  return {};
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix) {
+  std::filesystem::path result = file;
+  result += suffix;
+  return result;
+}
+
+// Moves the file to the first free "<file>.damaged-<n>"; the new path, or none with `problem` set.
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, std::string& problem) {
+  for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+    const std::filesystem::path aside = WithSuffix(file, ".damaged-" + std::to_string(n));
+    std::error_code error;
+    if (std::filesystem::exists(aside, error)) continue;
+    std::filesystem::rename(file, aside, error);
+    if (error) {
+      problem = error.message();
+      return std::nullopt;
+    }
+    return aside;
+  }
+  problem = "every name up to .damaged-" + std::to_string(kMaxDamagedCopies) + " is taken";
+  return std::nullopt;
+}
+
+}  // namespace
+
+PlayerRecordFile::PlayerRecordFile(std::filesystem::path file, engine::Log& log)
+    : file_(std::move(file)), log_(log) {
+  Load();
+}
+
+void PlayerRecordFile::Load() {
+  std::error_code error;
+  if (!std::filesystem::exists(file_, error)) return;
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) {
+    log_.Warning("Online games record " + Quoted(file_) + " cannot be read; starting a fresh one in memory");
+    writable_ = false;
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  PlayerRecord parsed;
+  const std::string reason = Parse(text.str(), parsed);
+  if (reason.empty()) {
+    record_ = std::move(parsed);
+    return;
+  }
+  std::string problem;
+  const std::optional<std::filesystem::path> aside = SetAside(file_, problem);
+  if (!aside) {
+    log_.Warning("Online games record " + Quoted(file_) + " is damaged (" + reason +
+                 ") and cannot be moved aside (" + problem + "); starting a fresh one in memory");
+    writable_ = false;
+    return;
+  }
+  log_.Warning("Online games record " + Quoted(file_) + " is damaged (" + reason + "); kept it as " +
+               Quoted(*aside) + " and started a fresh record");
+}
+
+bool PlayerRecordFile::RecordScore(const std::string& leaderboardId, int64_t score) {
+  auto [entry, added] = record_.bestScores.try_emplace(leaderboardId, score);
+  if (!added) entry->second = std::max(entry->second, score);
+  return Save();
+}
+
+bool PlayerRecordFile::RecordProgress(const std::string& achievementId, double progress, bool& newlyUnlocked) {
+  const double clamped = std::clamp(progress, 0.0, 100.0);
+  auto [entry, added] = record_.achievementProgress.try_emplace(achievementId, clamped);
+  const double before = added ? 0.0 : entry->second;
+  entry->second = std::max(before, clamped);
+  newlyUnlocked = before < 100.0 && entry->second >= 100.0;
+  return Save();
+}
+
+bool PlayerRecordFile::Save() {
+  if (!writable_) return true;  // kept in memory, as the line at start said
+  nlohmann::json root = {{"bestScores", record_.bestScores}, {"achievementProgress", record_.achievementProgress}};
+  std::error_code error;
+  std::filesystem::create_directories(file_.parent_path(), error);
+  // Written beside and renamed over, so a crash mid-write never leaves half a file.
+  const std::filesystem::path partial = WithSuffix(file_, ".partial");
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << root.dump(1) << "\n";
+    out.close();
+    if (!out) {
+      log_.Error("Online games record " + Quoted(partial) + " cannot be written: " + std::strerror(errno));
+      return false;
+    }
+  }
+  std::filesystem::rename(partial, file_, error);
+  if (error) {
+    log_.Error("Online games record " + Quoted(file_) + " cannot be replaced: " + error.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace social
