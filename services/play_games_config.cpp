@@ -1,27 +1,12 @@
 #include "services/play_games_config.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/base/regular_file.h"
+#include "platform/engine/base/text_position.h"
 
 namespace services {
 namespace {
-
-// Where a parse failed, without quoting the text around it: the text is credentials.
-std::string PositionOf(const std::string& text, size_t byte) {
-  size_t line = 1;
-  size_t column = 1;
-  for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 
 struct Reader {
   const nlohmann::json& root;
@@ -93,17 +78,19 @@ struct Reader {
 
 PlayGamesConfigResult ReadPlayGamesConfig(const std::filesystem::path& file) {
   const std::string where = "Play Games configuration \"" + file.string() + "\": ";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {std::nullopt, where + "the file cannot be read"};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  // A configuration is a few lines; anything far bigger is the wrong file.
+  constexpr size_t kMaxConfigBytes = 1 << 20;
+  std::string text;
+  std::string problem;
+  if (engine::ReadRegularFile(file, kMaxConfigBytes, text, problem) != engine::FileStatus::Ok) {
+    return {std::nullopt, where + "the file cannot be read"};
+  }
 
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
-    return {std::nullopt, where + "not valid JSON at " + PositionOf(text, error.byte)};
+    return {std::nullopt, where + "not valid JSON at " + engine::TextPosition(text, error.byte)};
   }
   if (!root.is_object()) return {std::nullopt, where + "must be a JSON object of fields"};
 

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/base/regular_file.h"
+#include "platform/engine/base/text_position.h"
 
 namespace social {
 namespace {
@@ -17,28 +19,13 @@ constexpr int kMaxDamagedCopies = 10000;
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
-// Line and column of a byte offset, for a parse error that must not quote the file's text.
-std::string PositionOf(const std::string& text, size_t byte) {
-  size_t line = 1;
-  size_t column = 1;
-  for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // Empty when `text` is a record, otherwise what is wrong with it.
 std::string Parse(const std::string& text, PlayerRecord& out) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
-    return "not JSON at " + PositionOf(text, error.byte);
+    return "not JSON at " + engine::TextPosition(text, error.byte);
   }
   if (!root.is_object()) return "not a JSON object";
   if (auto scores = root.find("bestScores"); scores != root.end()) {
@@ -89,19 +76,20 @@ PlayerRecordFile::PlayerRecordFile(std::filesystem::path file, engine::Log& log)
 }
 
 void PlayerRecordFile::Load() {
-  std::error_code error;
-  if (!std::filesystem::exists(file_, error)) return;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    log_.Warning("Online games record " + Quoted(file_) + " cannot be read; starting a fresh one in memory");
+  // Scores and progress of a handful of boards: anything far bigger is not a record of ours.
+  constexpr size_t kMaxRecordBytes = 4 << 20;
+  std::string text;
+  std::string unreadable;
+  const engine::FileStatus status = engine::ReadRegularFile(file_, kMaxRecordBytes, text, unreadable);
+  if (status == engine::FileStatus::Missing) return;
+  if (status != engine::FileStatus::Ok) {
+    log_.Warning("Online games record " + Quoted(file_) + " cannot be read (" + unreadable +
+                 "); starting a fresh one in memory");
     writable_ = false;
     return;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  in.close();
   PlayerRecord parsed;
-  const std::string reason = Parse(text.str(), parsed);
+  const std::string reason = Parse(text, parsed);
   if (reason.empty()) {
     record_ = std::move(parsed);
     return;

@@ -134,15 +134,7 @@ void NavigationService::SceneSwitched(Runtime& runtime, const SceneBlueprint& sc
       partRoots_.emplace_back(runtime.activeScene() ? FollowRoute(*runtime.activeScene(), part.route) : nullptr);
     }
     const NavMeshSetEntry& entry = meshes_->Obtain({});
-    if (entry.mesh) {
-      mesh_ = entry.mesh;
-      report_.hasMesh = true;
-      report_.fromCache = entry.fromCache;
-      report_.cacheFile = entry.cacheFile;
-      report_.cacheNote = entry.cacheNote;
-      report_.polygons = mesh_->PolygonCount();
-      crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
-    }
+    InstallMesh(entry);
   }
   for (NavAgent* agent : agents_) {
     agent->crowd_ = nullptr;
@@ -192,6 +184,17 @@ void NavigationService::FollowActiveParts() {
   UseMesh(entry);
 }
 
+void NavigationService::InstallMesh(const NavMeshSetEntry& entry) {
+  mesh_ = entry.mesh;
+  if (!mesh_) return;
+  report_.hasMesh = true;
+  report_.fromCache = entry.fromCache;
+  report_.cacheFile = entry.cacheFile;
+  report_.cacheNote = entry.cacheNote;
+  report_.polygons = mesh_->PolygonCount();
+  crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
+}
+
 void NavigationService::UseMesh(const NavMeshSetEntry& entry) {
   // 1. Agents leave the old crowd while it still exists, remembering where they were going.
   std::vector<std::optional<Vec3>> destinations;
@@ -203,21 +206,13 @@ void NavigationService::UseMesh(const NavMeshSetEntry& entry) {
 
   // 2. The new mesh and its crowd (the crowd goes before the mesh it points into).
   crowd_.reset();
-  mesh_ = entry.mesh;
   const int switches = report_.meshSwitches + 1;
   report_ = {};
   report_.meshSwitches = switches;
   for (const int part : activeParts_) {
     report_.activeParts.push_back(meshes_->input().parts[static_cast<std::size_t>(part)].path);
   }
-  if (mesh_) {
-    report_.hasMesh = true;
-    report_.fromCache = entry.fromCache;
-    report_.cacheFile = entry.cacheFile;
-    report_.cacheNote = entry.cacheNote;
-    report_.polygons = mesh_->PolygonCount();
-    crowd_ = std::make_unique<NavCrowd>(*mesh_, crowdSettings_);
-  }
+  InstallMesh(entry);
 
   // 3. Back in where they stand, on their way again.
   for (std::size_t i = 0; i < agents_.size(); ++i) {

@@ -73,6 +73,8 @@ class NavigationService final : public EngineService {
   // Swaps in the mesh for the active subtrees when it is not the one in use.
   void FollowActiveParts();
   void UseMesh(const NavMeshSetEntry& entry);
+  // The entry's mesh (if any) and a new crowd on it, noted in the report.
+  void InstallMesh(const NavMeshSetEntry& entry);
 
   Runtime& runtime_;
   NavCrowdSettings crowdSettings_;
