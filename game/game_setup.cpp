@@ -2,9 +2,16 @@
 
 #include "camera/camera_control.h"
 #include "effects/effects_setup.h"
+#include "game/drag_code.h"
 #include "game/game_manager.h"
+#include "game/gun_selection_script.h"
 #include "game/level_controller.h"
+#include "game/level_selection_script.h"
+#include "game/main_menu_script.h"
+#include "game/panel_closer.h"
+#include "game/scene_switches.h"
 #include "game/sound_manager.h"
+#include "game/splash_script.h"
 #include "npc/npc_components.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/fps/fps_components.h"
@@ -34,6 +41,16 @@ void RegisterGameComponents() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");
   registry.Register<GameController>("GameController");
+  // The screens.
+  registry.Register<SplasScript>("SplasScript");
+  registry.Register<mainmenuscript>("mainmenuscript");
+  registry.Register<levelselectionScript>("levelselectionScript");
+  registry.Register<GunSelectionScript>("GunSelectionScript");
+  registry.Register<dragCode>("dragCode");
+  registry.Register<PanelCloser>("PanelCloser");
+  registry.Register<CutSceneController>("CutSceneController");
+  registry.Register<ControllerScript>("ControllerScript");
+  registry.Register<myscript>("myscript");
 
   soldiers::SubscribeSoldierCounted(&CountKilledSoldier);
 

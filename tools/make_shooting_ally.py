@@ -92,15 +92,40 @@ def player():
                  "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]}]}
 
 
+# The weapon set's slots, in order: two the player always has, then the gun store's seven guns
+# (store index n in slot n + 2). The starting slot is the saved "CurrentGunIndex" the store
+# writes; the guns' handling comes with the playable missions.
+WEAPONS = [
+    {"name": "Knife", "carried": True, "size": [0.04, 0.04, 0.3]},
+    {"name": "Pistol", "carried": True, "size": [0.06, 0.12, 0.25]},
+    {"name": "Rifle", "size": [0.08, 0.12, 0.6]},
+    {"name": "SMG", "size": [0.07, 0.12, 0.45]},
+    {"name": "Shotgun", "size": [0.08, 0.1, 0.7]},
+    {"name": "Marksman", "size": [0.07, 0.12, 0.8]},
+    {"name": "Carbine", "size": [0.08, 0.12, 0.55]},
+    {"name": "MachineGun", "size": [0.1, 0.16, 0.75]},
+    {"name": "Sniper", "size": [0.07, 0.12, 0.95]},
+]
+START_SLOT_KEY = "CurrentGunIndex"
+
+
+def weapon_object(gun):
+    return {"name": gun["name"],
+            "components": [{"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False)},
+                           {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": gun["size"]}]}
+
+
+def weapon_set():
+    slots = [WEAPON + "/" + gun["name"] for gun in WEAPONS]
+    return {"type": "WeaponSet", "currentWeapon": slots[2], "weaponOrder": slots, "startSlotKey": START_SLOT_KEY}
+
+
 def camera_rig():
     """The camera pivot with the look and the camera animation; under it the main camera with the
     rig, its animation controller (one clip that holds its pose) and the weapon in view."""
     weapon = {"name": "Weapon", "position": [0.2, -0.2, 0.4],
-              "components": [{"type": "GunSway"},
-                             {"type": "WeaponSet", "currentWeapon": WEAPON + "/Rifle"}],
-              "children": [{"name": "Rifle",
-                            "components": [{"type": "WeaponBehavior", "readyTime": 0.5},
-                                           {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": [0.08, 0.12, 0.6]}]}]}
+              "components": [{"type": "GunSway"}, weapon_set()],
+              "children": [weapon_object(gun) for gun in WEAPONS]}
     camera = {"name": "Main Camera", "tag": "MainCamera",
               "components": [
                   {"type": "Camera", "fieldOfView": 60},

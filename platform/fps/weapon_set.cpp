@@ -21,7 +21,45 @@ void WeaponSet::SwitchTo(WeaponBehavior* weapon) {
   lastSwitchTime = static_cast<float>(runtime().clock().time());
 }
 
+WeaponBehavior* WeaponSet::InSlot(int slot) const {
+  if (slot < 0 || static_cast<size_t>(slot) >= weaponOrder.size()) return nullptr;
+  return weaponOrder[static_cast<size_t>(slot)].get();
+}
+
+void WeaponSet::OnStarted() {
+  if (weaponOrder.empty()) return;
+  const int slot = startSlotKey.empty() ? 0 : runtime().keys().GetInt(startSlotKey);
+  WeaponBehavior* chosen = InSlot(slot);
+  if (chosen) chosen->haveWeapon = true;
+  if (chosen && chosen->haveWeapon) {
+    SelectSlot(slot);
+  } else {
+    // A slot outside the list (a saved value this set was never given) starts with slot 0.
+    runtime().log().Warning("WeaponSet: no weapon in slot " + std::to_string(slot) + " of '" + object().path() +
+                            "'; starting with slot 0");
+    SelectSlot(0);
+  }
+}
+
+bool WeaponSet::SelectSlot(int slot) {
+  WeaponBehavior* weapon = InSlot(slot);
+  if (!weapon) return false;
+  SelectWeapon(weapon);
+  for (const auto& entry : weaponOrder) {
+    if (entry) entry->object().SetActive(entry.get() == weapon);
+  }
+  return true;
+}
+
+int WeaponSet::currentSlot() const {
+  for (size_t i = 0; i < weaponOrder.size(); ++i) {
+    if (weaponOrder[i] && weaponOrder[i].get() == currentWeapon.get()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void WeaponBehavior::Describe(engine::Describer<WeaponBehavior>& d) {
+  d.Field("haveWeapon", &WeaponBehavior::haveWeapon);
   d.Field("silentShots", &WeaponBehavior::silentShots);
   d.Field("shootStartTime", &WeaponBehavior::shootStartTime);
   d.Operation("StartFiring", &WeaponBehavior::StartFiring);
@@ -35,6 +73,8 @@ void WeaponBehavior::Describe(engine::Describer<WeaponBehavior>& d) {
 
 void WeaponSet::Describe(engine::Describer<WeaponSet>& d) {
   d.Field("currentWeapon", &WeaponSet::currentWeapon);
+  d.Field("weaponOrder", &WeaponSet::weaponOrder);
+  d.Field("startSlotKey", &WeaponSet::startSlotKey);
   d.Field("lastSwitchTime", &WeaponSet::lastSwitchTime);
   d.Field("offhandThrowActive", &WeaponSet::offhandThrowActive);
 }

@@ -1,7 +1,15 @@
 #pragma once
 // The player's weapons as others see them: the weapon set on the weapon object and the weapon
 // component of each gun. What is here is what NPCs listen for (when the gun in hand last
-// started firing, and whether it is silenced); handling, aiming and slots build on top.
+// started firing, and whether it is silenced); handling and aiming build on top.
+//
+// Slots: the weapon set's ordered weapon list. When the set starts it reads the starting slot
+// from the saved key its scene setting names, marks the weapon in that slot as carried and puts
+// it in hand; only a weapon that is not carried falls back to slot 0. The game decides what the
+// slots hold and which key carries the choice; this package knows neither.
+
+#include <string>
+#include <vector>
 
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
@@ -11,6 +19,9 @@ namespace fps {
 class WeaponBehavior : public engine::Component {
  public:
   // Scene settings.
+  // The player carries this weapon: only a carried weapon can be taken in hand from its slot.
+  // Default false.
+  bool haveWeapon = false;
   bool silentShots = false;  // a silenced gun: its shots are never heard. Default false.
 
   // Aiming this gun in third person looks through its sights from the first-person view (a
@@ -47,6 +58,11 @@ class WeaponSet : public engine::Component {
  public:
   // The gun in the player's hands; empty when none is (a weapon set between guns).
   engine::Ref<WeaponBehavior> currentWeapon;
+  // Scene settings. The weapons by slot: slot n is entry n. Empty: the set has no slots and
+  // keeps the weapon the scene put in hand.
+  std::vector<engine::Ref<WeaponBehavior>> weaponOrder;
+  // The saved key whose value is the starting slot; empty: the set starts from slot 0.
+  std::string startSlotKey;
 
   // The weapon in hand, or null.
   WeaponBehavior* CurrentWeapon() const { return currentWeapon.get(); }
@@ -55,6 +71,11 @@ class WeaponSet : public engine::Component {
   // The player switches to `weapon`: puts it in hand and records the switch time, from which the
   // gun's ready time runs.
   void SwitchTo(WeaponBehavior* weapon);
+  // Puts the weapon of the slot in hand and shows only that one of the slots' weapons; false
+  // (nothing changed) for a slot outside the list or an empty one.
+  bool SelectSlot(int slot);
+  // The slot of the weapon in hand; -1 when it is in no slot.
+  int currentSlot() const;
 
   // Game time (s) of the last switch; -16 until the first, so a gun in hand at the start is ready.
   float lastSwitchTime = -16;
@@ -62,6 +83,12 @@ class WeaponSet : public engine::Component {
   bool offhandThrowActive = false;
 
   static void Describe(engine::Describer<WeaponSet>& d);
+
+ protected:
+  void OnStarted() override;
+
+ private:
+  WeaponBehavior* InSlot(int slot) const;
 };
 
 }  // namespace fps

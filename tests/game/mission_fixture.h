@@ -1,12 +1,7 @@
 #pragma once
-// The real gameplay scene, headless, in a content folder of the test's own: the project's
-// "ShootingAlly" scene and sounds, small stand-ins for the scenes its buttons load, and build
-// settings with a known store-page prefix. Links go to a recorder, never to the desktop.
-//
-// The scene's navigation meshes (one per layout) are the same for every mission test, so the
-// tests share one navigation cache folder instead of each baking all of them again. The cache
-// names files by the hash of their inputs, checks them on reading and replaces them atomically,
-// so tests running at once or files of an older scene do no harm.
+// The real gameplay scene, headless, in a content folder of the test's own: the project's scenes
+// and sounds, and build settings with a known store-page prefix. Links go to a recorder, never to
+// the desktop. The tests share one navigation cache (navigation_cache.h).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +14,7 @@
 #include "game/saved_keys.h"
 #include "platform/fps/player_character.h"
 #include "platform/soldiers/enemy_soldier.h"
+#include "tests/game/navigation_cache.h"
 #include "tests/support/game_fixture.h"
 
 namespace gametest {
@@ -31,14 +27,12 @@ class MissionTest : public testsupport::GameTest {
     GameTest::SetUp();
     const auto project = testsupport::ProjectContentDir();
     std::filesystem::copy(project / "sounds", config_.contentDir / "sounds");
-    std::filesystem::copy_file(project / "scenes" / "ShootingAlly.json",
-                               config_.contentDir / "scenes" / "ShootingAlly.json");
-    for (const char* scene : {"MainMenu", "LevelSelection"}) {
-      WriteScene(scene, std::string(R"({"objects": [{"name": ")") + scene + R"(Marker"}]})");
-    }
+    // The real screens, so the panels' buttons land where a player's would.
+    std::filesystem::copy(project / "scenes", config_.contentDir / "scenes",
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     WriteContent("build.json", std::string(R"({"applicationId": "com.squadfire.game", "storePagePrefix": ")") +
                                    kStorePrefix + R"(", "sceneAliases": {"LEVELSELECTION": "LevelSelection"}})");
-    ShareNavigationCache();
+    ShareNavigationCache(config_.dataDir.value());
     Restart();
   }
   void PrepareRuntime(engine::Runtime& runtime) override {
@@ -93,13 +87,6 @@ class MissionTest : public testsupport::GameTest {
 
   std::vector<std::string> openedLinks;
 
- private:
-  void ShareNavigationCache() {
-    const auto shared = std::filesystem::temp_directory_path() / "squadfire-mission-tests-navcache";
-    std::filesystem::create_directories(shared);
-    std::filesystem::create_directories(config_.dataDir.value());
-    std::filesystem::create_directory_symlink(shared, config_.dataDir.value() / "navcache");
-  }
 };
 
 }  // namespace gametest

@@ -21,6 +21,17 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+// The settings that are free text, by their key; null for any other key.
+std::string* TextSetting(BuildSettings& settings, std::string_view key) {
+  if (key == "applicationId") return &settings.applicationId;
+  if (key == "firstScene") return &settings.firstScene;
+  if (key == "storePagePrefix") return &settings.storePagePrefix;
+  if (key == "developerPage") return &settings.developerPage;
+  if (key == "amazonStorePage") return &settings.amazonStorePage;
+  if (key == "amazonDeveloperListing") return &settings.amazonDeveloperListing;
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& contentDir, std::string& error) {
@@ -52,12 +63,9 @@ std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& co
     return std::nullopt;
   }
   for (const auto& [key, value] : j.items()) {
-    if (key == "applicationId" || key == "firstScene" || key == "storePagePrefix") {
+    if (std::string* setting = TextSetting(settings, key)) {
       if (!value.is_string()) return fail(key, "expected a string");
-      std::string text = value.get<std::string>();
-      if (key == "applicationId") settings.applicationId = text;
-      if (key == "firstScene") settings.firstScene = text;
-      if (key == "storePagePrefix") settings.storePagePrefix = text;
+      *setting = value.get<std::string>();
     } else if (key == "dataFolderName" || key == "storeFileName" || key == "logFileName") {
       if (!value.is_string() || !IsPlainFileName(value.get<std::string>())) {
         return fail(key, "expected a plain file name (no path separators)");

@@ -1,7 +1,7 @@
 #pragma once
 // The build's own settings, read from content/build.json: who the application is (its identifier
 // and the names of its per-user folder and files), the first scene, scene aliases, the link
-// schemes it may open and the store-page prefix. The engine knows no game by name: everything
+// schemes it may open, the store-page prefix and the other store links. The engine knows no game by name: everything
 // that names one comes from here.
 
 #include <filesystem>
@@ -20,7 +20,10 @@ struct BuildSettings {
   std::string firstScene = "Boot";
   std::unordered_map<std::string, std::string> sceneAliases;  // another name -> scene file name
   std::vector<std::string> linkSchemes{"https"};
-  std::string storePagePrefix;
+  std::string storePagePrefix;        // followed by the application identifier: the game's store page
+  std::string developerPage;          // the maker's listing on the same store
+  std::string amazonStorePage;        // the game's page on the Amazon Appstore, a fixed link
+  std::string amazonDeveloperListing; // the maker's apps on the Amazon Appstore
 
   // Reads content/build.json; a missing file keeps the defaults, a bad one is an error naming the
   // file and the setting.

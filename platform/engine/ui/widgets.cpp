@@ -97,15 +97,36 @@ std::string Text(Runtime& runtime, std::string_view path) {
   return label ? label->text : std::string();
 }
 
-Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen) {
-  // Later buttons in scene order draw on top, so the last hit wins.
-  Button* hit = nullptr;
-  for (Button* button : runtime.FindObjectsOfType<Button>()) {
-    if (!button->interactable || !button->isActiveAndEnabled()) continue;
-    auto* rect = button->GetComponent<UiRect>();
-    if (rect && rect->ScreenRect(screen).Contains(point)) hit = button;
+namespace {
+
+// A surface a press lands on: a button, or anything with an image (a panel, a bar, an icon).
+// Labels alone let presses through.
+bool CatchesPresses(const SceneObject& object) {
+  return object.GetComponent<Button>() != nullptr || object.GetComponent<Image>() != nullptr;
+}
+
+// The button a press on this surface is meant for: its own, or the nearest one above it (an icon
+// or a lock drawn inside a button belongs to that button).
+Button* OwningButton(SceneObject& surface) {
+  for (Transform* t = &surface.transform(); t; t = t->parent()) {
+    if (auto* button = t->object().GetComponent<Button>()) return button;
   }
-  return hit;
+  return nullptr;
+}
+
+}  // namespace
+
+Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen) {
+  // Later widgets in scene order draw on top, so the last surface hit is the one pressed; a panel
+  // over a button takes the press itself.
+  SceneObject* top = nullptr;
+  for (UiRect* rect : runtime.FindObjectsOfType<UiRect>()) {
+    if (!rect->isActiveAndEnabled() || !CatchesPresses(rect->object())) continue;
+    if (rect->ScreenRect(screen).Contains(point)) top = &rect->object();
+  }
+  Button* button = top ? OwningButton(*top) : nullptr;
+  if (!button || !button->interactable || !button->isActiveAndEnabled()) return nullptr;
+  return button;
 }
 
 }  // namespace ui

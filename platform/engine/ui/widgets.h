@@ -82,7 +82,10 @@ bool Press(Runtime& runtime, std::string_view path);
 bool Drag(Runtime& runtime, std::string_view path, const Vec2& delta);
 // The text of the label at the path, or empty when there is none.
 std::string Text(Runtime& runtime, std::string_view path);
-// The topmost active, interactable button whose rectangle holds the point (screen pixels).
+// The button a press at the point (screen pixels) reaches: the topmost active surface there (a
+// button or anything with an image, such as a panel) takes the press, and it reaches the button
+// of that surface or of its nearest parent with one, if that button is interactable. A press on
+// a panel's empty area, or on a button that is not interactable, stops there: null.
 Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen);
 }  // namespace ui
 

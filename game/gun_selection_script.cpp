@@ -1,0 +1,121 @@
+#include "game/gun_selection_script.h"
+
+#include "game/ad_requests.h"
+#include "game/saved_keys.h"
+#include "game/scene_names.h"
+#include "game/sound_manager.h"
+#include "platform/touch/touch_input.h"
+
+namespace game {
+namespace {
+
+// The store's guns sit in the weapon set's slots from this one on.
+constexpr int32_t kFirstStoreSlot = 2;
+constexpr int32_t kGunForCoins = 1;
+constexpr int32_t kLastGun = 6;
+
+void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+template <class T>
+const T* At(const std::vector<T>& entries, int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < entries.size() ? &entries[static_cast<size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+void GunSelectionScript::OnStarted() {
+  touch::TouchInput& input = touch::Input(runtime());
+  input.SetPointerVisible(true);
+  input.SetPointerLocked(false);
+  runtime().keys().SetInt(keys::kCurrentGunIndex, kFirstStoreSlot);
+}
+
+void GunSelectionScript::OnUpdate() {
+  if (InGameCurreny) InGameCurreny->text = std::to_string(runtime().keys().GetInt(keys::kGameCurrency));
+}
+
+void GunSelectionScript::SelectedGunIndex(int index) {
+  // 1-3. Only the gun tapped shows, with its stats and price.
+  PlayClick();
+  currentGunIndex = index;
+  for (const auto& gun : Guns) SetShown(gun, false);
+  for (size_t i = 0; i < Guns.size() && i < GunStats.size(); ++i) SetShown(GunStats[i], false);
+  if (const auto* gun = At(Guns, index)) SetShown(*gun, true);
+  if (const auto* stats = At(GunStats, index)) SetShown(*stats, true);
+  if (const auto* price = At(gunPrices, index); price && gunPrice) gunPrice->text = std::to_string(*price);
+
+  // 4. An owned gun becomes the starting gun; an unowned gun 1 keeps the one chosen before.
+  engine::KeyStore& keys = runtime().keys();
+  if (index == kGunForCoins && keys.GetInt(keys::kBuyGun1) != 1) {
+    SetShown(LockImage, true);
+    SetShown(BuyButton, true);
+    SetShown(NextButton, false);
+  } else if (index >= 0 && index <= kLastGun) {
+    OwnedGunChosen(index);
+  }
+}
+
+void GunSelectionScript::OwnedGunChosen(int32_t index) {
+  runtime().keys().SetInt(keys::kCurrentGunIndex, index + kFirstStoreSlot);
+  SetShown(NextButton, true);
+  SetShown(LockImage, false);
+  SetShown(BuyButton, false);
+}
+
+void GunSelectionScript::Buygun() {
+  PlayClick();
+  engine::KeyStore& keys = runtime().keys();
+  const int32_t coins = keys.GetInt(keys::kGameCurrency);
+  runtime().log().Info(std::to_string(coins));
+  // The buy control shows for an unowned gun 1 only.
+  if (currentGunIndex != kGunForCoins) return;
+  const int32_t* price = At(gunPrices, kGunForCoins);
+  if (!price) {
+    runtime().log().Warning("GunSelectionScript: gunPrices has no price for gun 1");
+    return;
+  }
+  if (coins < *price) {
+    SetShown(Notenoughcash, true);
+    return;
+  }
+  runtime().log().Info("Unlock with Video");
+  keys.SetInt(keys::kBuyGun1, 1);
+  keys.SetInt(keys::kGameCurrency, coins - *price);
+  OwnedGunChosen(kGunForCoins);
+}
+
+void GunSelectionScript::Backbutton() {
+  PlayClick();
+  runtime().LoadScene(scenes::kMainMenu);
+}
+
+void GunSelectionScript::Next() {
+  PlayClick();
+  runtime().LoadScene(scenes::kLevelSelectionFromStore);
+}
+
+void GunSelectionScript::WatchVideo() {
+  PlayClick();
+  ShowAdSequence(runtime(), kRewardedVideoSequence);
+}
+
+void GunSelectionScript::Describe(engine::Describer<GunSelectionScript>& d) {
+  d.Field("InGameCurreny", &GunSelectionScript::InGameCurreny);
+  d.Field("Notenoughcash", &GunSelectionScript::Notenoughcash);
+  d.Field("LockImage", &GunSelectionScript::LockImage);
+  d.Field("NextButton", &GunSelectionScript::NextButton);
+  d.Field("BuyButton", &GunSelectionScript::BuyButton);
+  d.Field("Guns", &GunSelectionScript::Guns);
+  d.Field("GunStats", &GunSelectionScript::GunStats);
+  d.Field("gunPrices", &GunSelectionScript::gunPrices);
+  d.Field("gunPrice", &GunSelectionScript::gunPrice);
+  d.Operation("SelectedGunIndex", &GunSelectionScript::SelectedGunIndex);
+  d.Operation("Buygun", &GunSelectionScript::Buygun);
+  d.Operation("Backbutton", &GunSelectionScript::Backbutton);
+  d.Operation("Next", &GunSelectionScript::Next);
+  d.Operation("WatchVideo", &GunSelectionScript::WatchVideo);
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "game/game_manager.h"
+#include "platform/fps/damage_receiver.h"
+#include "platform/fps/weapon_set.h"
+#include "platform/soldiers/enemy_soldier.h"
+#include "tests/game/screens_fixture.h"
+
+namespace {
+
+using gametest::ScreensTest;
+
+// The whole road by taps, as a player goes it: splash, main menu, gun store (gun 1 bought with
+// coins already earned), level selection, the background load, the mission won, and back to the
+// level selection with the progress the win left.
+TEST_F(ScreensTest, APlayerGoesFromTheSplashThroughAMissionAndBackToTheLevelSelection) {
+  // Earlier wins: levels up to 10 open, and coins enough for gun 1.
+  setKey(game::keys::kLevelInfo, 10);
+  setKey(game::keys::kGameCurrency, 500);
+
+  Open(runtime().build().firstScene);
+  ASSERT_TRUE(RunUntil([&] { return scene() == "MainMenu"; }, 400));
+  RunFrames(1);
+  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "500");
+
+  Tap("Canvas/PlayButton");
+  ASSERT_EQ(scene(), "gunstore");
+  Tap("Canvas/GunSelectors/Gun1Button");
+  Tap("Canvas/BuyButton");
+  EXPECT_EQ(key(game::keys::kGameCurrency), 0);
+  EXPECT_EQ(key(game::keys::kCurrentGunIndex), 3);
+  Tap("Canvas/NextButton");
+  ASSERT_EQ(scene(), "LevelSelection");
+  EXPECT_FALSE(Get<engine::Button>("Canvas/Levels/Lv11").interactable);
+
+  Tap("Canvas/Levels/Lv10");
+  Tap("Canvas/PlayButton");
+  ASSERT_TRUE(shown("Canvas/LoadingPanel"));
+  ASSERT_TRUE(RunUntilReal([&] { return scene() == "ShootingAlly"; }, 60));
+  RunFrames(1);
+
+  // The gun bought is the one in hand.
+  auto& weapons = Get<fps::WeaponSet>("CameraPivot/Main Camera/Weapon");
+  EXPECT_EQ(weapons.currentSlot(), 3);
+  EXPECT_EQ(weapons.CurrentWeapon()->object().name(), "SMG");
+
+  // Level 10 takes 15 kills.
+  int dealt = 0;
+  for (auto* soldier : runtime().FindObjectsOfType<soldiers::EnemySoldier>()) {
+    if (dealt == 15) break;
+    fps::DealDamage(soldier->object(), fps::Damage{soldier->transform().position(), 500, nullptr, false});
+    ++dealt;
+  }
+  ASSERT_EQ(dealt, 15);
+  ASSERT_TRUE(RunUntil([&] { return shown("Canvas/SuccessPanel") && timeScale() == 0; }, 600));
+  EXPECT_EQ(key(game::keys::kGameCurrency), 300);
+  EXPECT_EQ(key(game::keys::kLevelInfo), 11);
+
+  Tap("Canvas/SuccessPanel/NextButton");
+  ASSERT_EQ(scene(), "LevelSelection");
+  EXPECT_FLOAT_EQ(timeScale(), 1);
+  EXPECT_TRUE(Get<engine::Button>("Canvas/Levels/Lv11").interactable);
+  EXPECT_FALSE(Get<engine::Button>("Canvas/Levels/Lv12").interactable);
+  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "300");
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Writes the menu scenes: content/scenes/Splash.json (the build's first scene), MainMenu.json,
+gunstore.json and LevelSelection.json (which "LEVELSELECTION" opens through the build's alias).
+
+Every one of these scenes can be started on its own (tools/play --scene gunstore), so each holds
+copies of the objects that outlive their scene; the first copy to come alive keeps its object and
+later copies destroy themselves as their scene loads. Those objects come from singleton_objects()
+alone.
+
+The seven guns of the store, their stat panels and prices are the GUNS table below; the gameplay
+scene's weapon set holds the same guns in slots 2 to 8 (tools/make_shooting_ally.py).
+
+Layouts are on the UI's 1280 x 720 reference canvas. Run it again after changing a screen; the
+JSON it writes is committed.
+
+    tools/make_screens.py [output-folder]
+"""
+
+import json
+import pathlib
+import sys
+
+from scene_objects import gpg_manager_object
+
+SPLASH = "Splash"
+MENU_CONTROLLER = "MenuController"
+STORE_CONTROLLER = "GunStore"
+SELECTION_CONTROLLER = "LevelSelectionController"
+# Levels with a layout in the gameplay scene; the progress counter opens up to level 11.
+LEVEL_COUNT = 15
+
+# The store's guns by store index: name, stat panel and price in coins. The price shows for every
+# gun and is charged for gun 1 only (the others are owned from the start); one rewarded video
+# (500 coins) pays for gun 1.
+GUNS = [
+    {"name": "Rifle", "price": 0, "color": "#3B3B3B", "size": [0.12, 0.2, 1.0],
+     "stats": {"Damage": 34, "Fire rate": 60, "Accuracy": 70, "Range": 65, "Magazine": 30}},
+    {"name": "SMG", "price": 500, "color": "#2F3A46", "size": [0.12, 0.22, 0.7],
+     "stats": {"Damage": 26, "Fire rate": 90, "Accuracy": 55, "Range": 40, "Magazine": 35}},
+    {"name": "Shotgun", "price": 750, "color": "#5A3E2B", "size": [0.14, 0.18, 1.1],
+     "stats": {"Damage": 90, "Fire rate": 20, "Accuracy": 35, "Range": 20, "Magazine": 8}},
+    {"name": "Marksman", "price": 1000, "color": "#4A4F3A", "size": [0.12, 0.2, 1.25],
+     "stats": {"Damage": 60, "Fire rate": 35, "Accuracy": 85, "Range": 85, "Magazine": 15}},
+    {"name": "Carbine", "price": 1250, "color": "#3D3D48", "size": [0.12, 0.2, 0.9],
+     "stats": {"Damage": 38, "Fire rate": 70, "Accuracy": 72, "Range": 60, "Magazine": 30}},
+    {"name": "Machine gun", "price": 1500, "color": "#33332B", "size": [0.16, 0.26, 1.2],
+     "stats": {"Damage": 40, "Fire rate": 85, "Accuracy": 45, "Range": 70, "Magazine": 100}},
+    {"name": "Sniper", "price": 2000, "color": "#2B3A2F", "size": [0.1, 0.2, 1.5],
+     "stats": {"Damage": 100, "Fire rate": 10, "Accuracy": 95, "Range": 100, "Magazine": 5}},
+]
+
+
+# --- Objects that outlive their scene ------------------------------------------------------------
+
+def sound_manager():
+    return {"name": "SoundManager", "components": [
+        {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "playOnAwake": True},
+        {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]}
+
+
+def singleton_objects():
+    """The persistent objects every directly startable scene holds a copy of, in this order."""
+    objects = [sound_manager()]
+    # >>> The ad manager ("AdManager") is appended here, before the online games connection,
+    # >>> once its component is in the build.
+    objects.append(gpg_manager_object())
+    return objects
+
+
+# --- Building blocks -----------------------------------------------------------------------------
+
+def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UiRect", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": list(position), "size": list(size)}
+
+
+def centred(size, position=(0, 0)):
+    return rect((0.5, 0.5), (0.5, 0.5), size, position)
+
+
+def label(name, text, size, position=(0, 0), font=28, color=(1, 1, 1, 1), active=True):
+    return {"name": name, "active": active,
+            "components": [centred(size, position),
+                           {"type": "Label", "text": text, "fontSize": font, "color": list(color)}]}
+
+
+def image(name, size, position=(0, 0), color=(1, 1, 1, 1), active=True, fill=1.0, children=()):
+    return {"name": name, "active": active,
+            "components": [centred(size, position), {"type": "Image", "color": list(color), "fillAmount": fill}],
+            "children": list(children)}
+
+
+def call(target, component, operation, argument=None):
+    binding = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        binding["argument"] = argument
+    return binding
+
+
+def button(name, text, on_click, position, size=(260, 64), color=(0.15, 0.2, 0.3, 0.95), active=True,
+           interactable=True, children=()):
+    return {"name": name, "active": active,
+            "components": [centred(size, position),
+                           {"type": "Image", "color": list(color)},
+                           {"type": "Button", "interactable": interactable, "onClick": list(on_click)}],
+            "children": [label("Text", text, size, font=26)] + list(children)}
+
+
+def panel(name, title, children):
+    """A full-screen panel, inactive at start: its image takes every press that misses its
+    buttons, so nothing under it can be pressed."""
+    return {"name": name, "active": False,
+            "components": [rect((0, 0), (1, 1), (0, 0)), {"type": "Image", "color": [0, 0, 0, 0.75]}],
+            "children": [label("Title", title, (800, 90), (0, 200), font=48)] + list(children)}
+
+
+def canvas(children):
+    return {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0))], "children": list(children)}
+
+
+def camera(position=(0, 1.6, -6), rotation=(10, 0, 0)):
+    return {"name": "Main Camera", "tag": "MainCamera", "position": list(position), "rotation": list(rotation),
+            "components": [{"type": "Camera", "fieldOfView": 60}]}
+
+
+def sun():
+    return {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]}
+
+
+def coin_balance(name="CoinBalance"):
+    return {"name": name, "components": [rect((0.9, 0.93), (0.9, 0.93), (220, 50))],
+            "children": [image("Coin", (40, 40), (-90, 0), color=(1, 0.8, 0.2, 1)),
+                         label("Amount", "0", (160, 50), (30, 0), font=32)]}
+
+
+def scene(objects):
+    return {"objects": singleton_objects() + objects}
+
+
+# --- Splash --------------------------------------------------------------------------------------
+
+def splash():
+    return scene([
+        camera(),
+        {"name": "SplashScreen", "components": [{"type": "SplasScript"}]},
+        canvas([image("Backdrop", (1280, 720), color=(0.05, 0.06, 0.08, 1)),
+                label("Title", "SQUADFIRE", (700, 110), (0, 60), font=80, color=(1, 0.85, 0.3, 1)),
+                label("Subtitle", "Loading...", (400, 50), (0, -80), font=30)]),
+    ])
+
+
+# --- Main menu -----------------------------------------------------------------------------------
+
+def main_menu():
+    def menu(operation):
+        return [call(MENU_CONTROLLER, "mainmenuscript", operation)]
+
+    exit_panel = panel("ExitPanel", "Do you want to exit?", [
+        button("YesButton", "YES", menu("exitgame"), (-150, -40), size=(220, 64)),
+        button("NoButton", "NO", [call("Canvas/ExitPanel", "PanelCloser", "Close")], (150, -40), size=(220, 64))])
+    # The "no" closes the panel and brings the drag surface back.
+    exit_panel["components"].append({"type": "PanelCloser", "hide": ["Canvas/ExitPanel"], "show": ["Canvas/DragArea"]})
+
+    return scene([
+        camera(),
+        sun(),
+        {"name": "Ground", "scale": [20, 0.2, 20], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A"}]},
+        # The soldier on show, turned by a drag across the screen.
+        {"name": "Showcase", "position": [0, 0, 0], "rotation": [0, 180, 0],
+         "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]},
+        {"name": MENU_CONTROLLER, "components": [
+            {"type": "mainmenuscript", "Amazon": False, "DragArea": "Canvas/DragArea",
+             "InGameCurreny": "Canvas/CoinBalance/Amount", "ExitPanel": "Canvas/ExitPanel"},
+            {"type": "dragCode", "speed": 20, "gun": "Showcase"},
+            # The menu is where every way out of a mission ends: time runs again here.
+            {"type": "myscript"}]},
+        canvas([
+            {"name": "DragArea", "components": [rect((0, 0), (1, 1), (0, 0)),
+                                                {"type": "DragSurface", "onDrag": [call(MENU_CONTROLLER, "dragCode", "Drag")]}]},
+            label("Title", "SQUADFIRE", (700, 100), (0, 260), font=72, color=(1, 0.85, 0.3, 1)),
+            coin_balance(),
+            button("PlayButton", "PLAY", menu("playbutton"), (0, 60), size=(300, 80)),
+            button("GunStoreButton", "GUN STORE", menu("Gunstorebutton"), (0, -40)),
+            button("WatchVideoButton", "FREE COINS", menu("watcheVideo"), (0, -130), color=(0.6, 0.2, 0.8, 0.95)),
+            button("MoreGamesButton", "MORE GAMES", menu("moregames"), (-480, -300), size=(240, 60)),
+            button("RateUsButton", "RATE US", menu("rateus"), (480, -300), size=(240, 60)),
+            button("ExitButton", "EXIT", menu("exitbutton"), (560, 300), size=(120, 60)),
+            exit_panel,
+        ]),
+    ])
+
+
+# --- Gun store -----------------------------------------------------------------------------------
+
+def gun_model(index, gun):
+    return {"name": "Gun%d" % index, "active": index == 0,
+            "components": [{"type": "MeshRenderer", "shape": 0, "color": gun["color"], "size": gun["size"]}]}
+
+
+def stat_panel(index, gun):
+    rows = [label("Name", gun["name"].upper(), (360, 50), (0, 120), font=34)]
+    for row, (stat, value) in enumerate(gun["stats"].items()):
+        y = 60 - row * 45
+        rows.append(label(stat.replace(" ", ""), stat, (180, 40), (-80, y), font=24))
+        rows.append(image(stat.replace(" ", "") + "Bar", (140, 16), (100, y), color=(0.3, 0.8, 0.4, 1),
+                          fill=min(value, 100) / 100.0))
+    return {"name": "Gun%dStats" % index, "active": index == 0,
+            "components": [centred((400, 320), (-400, 0)), {"type": "Image", "color": [0, 0, 0, 0.5]}],
+            "children": rows}
+
+
+def gun_store():
+    def store(operation, argument=None):
+        return [call(STORE_CONTROLLER, "GunSelectionScript", operation, argument)]
+
+    guns = [gun_model(i, gun) for i, gun in enumerate(GUNS)]
+    selectors = [button("Gun%dButton" % i, gun["name"].upper(), store("SelectedGunIndex", i),
+                        (-480 + i * 160, -280), size=(150, 60)) for i, gun in enumerate(GUNS)]
+    not_enough = panel("NotEnoughCash", "Not enough coins", [
+        button("OkButton", "OK", [call("Canvas/NotEnoughCash", "PanelCloser", "Close")], (0, -40))])
+    not_enough["components"].append({"type": "PanelCloser", "hide": ["Canvas/NotEnoughCash"]})
+
+    return scene([
+        camera(position=(0, 1.2, -2.2), rotation=(5, 0, 0)),
+        sun(),
+        # The models start hidden; the store's canvas controller shows them as the screen starts.
+        {"name": "Showroom", "active": False,
+         "children": [{"name": "Turntable", "position": [0, 1.1, 0], "children": guns}]},
+        {"name": STORE_CONTROLLER, "components": [
+            {"type": "GunSelectionScript",
+             "InGameCurreny": "Canvas/CoinBalance/Amount",
+             "Notenoughcash": "Canvas/NotEnoughCash",
+             "LockImage": "Canvas/LockImage",
+             "NextButton": "Canvas/NextButton",
+             "BuyButton": "Canvas/BuyButton",
+             "Guns": ["Showroom/Turntable/" + g["name"] for g in guns],
+             "GunStats": ["Canvas/Stats/Gun%dStats" % i for i in range(len(GUNS))],
+             "gunPrices": [gun["price"] for gun in GUNS],
+             "gunPrice": "Canvas/PriceTag/Price"},
+            {"type": "dragCode", "speed": 20, "gun": "Showroom/Turntable"},
+            {"type": "ControllerScript", "GameplayCanvas": "Showroom"}]},
+        canvas([
+            # Over the model: drags turn it.
+            {"name": "DragArea", "components": [centred((600, 360), (160, 60)),
+                                                {"type": "DragSurface", "onDrag": [call(STORE_CONTROLLER, "dragCode", "Drag")]}]},
+            label("Title", "GUN STORE", (500, 80), (0, 300), font=52),
+            coin_balance(),
+            {"name": "Stats", "components": [rect((0, 0), (1, 1), (0, 0))],
+             "children": [stat_panel(i, gun) for i, gun in enumerate(GUNS)]},
+            {"name": "PriceTag", "components": [centred((240, 50), (160, -170))],
+             "children": [image("Coin", (36, 36), (-60, 0), color=(1, 0.8, 0.2, 1)),
+                          label("Price", str(GUNS[0]["price"]), (160, 50), (30, 0), font=32)]},
+            image("LockImage", (120, 120), (160, 60), color=(0.1, 0.1, 0.1, 0.85), active=False,
+                  children=[label("Text", "LOCKED", (120, 40), font=24)]),
+            {"name": "GunSelectors", "components": [rect((0, 0), (1, 1), (0, 0))], "children": selectors},
+            button("BackButton", "BACK", store("Backbutton"), (-540, 300), size=(160, 60)),
+            button("WatchVideoButton", "FREE COINS", store("WatchVideo"), (-480, -190), size=(240, 60),
+                   color=(0.6, 0.2, 0.8, 0.95)),
+            button("BuyButton", "BUY", store("Buygun"), (480, -190), size=(240, 64), color=(0.8, 0.55, 0.1, 0.95),
+                   active=False),
+            button("NextButton", "NEXT", store("Next"), (480, -190), size=(240, 64), color=(0.15, 0.55, 0.25, 0.95)),
+            not_enough,
+        ]),
+    ])
+
+
+# --- Level selection -----------------------------------------------------------------------------
+
+def level_button(level):
+    row, column = divmod(level, 5)
+    lock = image("Lock", (180, 110), color=(0.05, 0.05, 0.05, 0.8),
+                 children=[label("Text", "LOCKED", (180, 40), font=22)])
+    # Child 0 the number, child 1 the caption, child 2 the lock overlay the selection opens.
+    return {"name": "Lv%d" % level,
+            "components": [centred((180, 110), (-440 + column * 220, 150 - row * 140)),
+                           {"type": "Image", "color": [0.15, 0.2, 0.3, 0.95]},
+                           {"type": "Button", "interactable": False,
+                            "onClick": [call(SELECTION_CONTROLLER, "levelselectionScript", "SelectLevel", level)]}],
+            "children": [label("Number", str(level + 1), (180, 60), (0, 15), font=40),
+                         label("Caption", "LEVEL", (180, 30), (0, -30), font=20),
+                         lock]}
+
+
+def level_selection():
+    loading = panel("LoadingPanel", "Loading...", [
+        image("BarBack", (600, 30), (0, -40), color=(0.1, 0.1, 0.1, 1),
+              children=[image("Bar", (600, 30), color=(0.2, 0.8, 0.3, 1), fill=0)])])
+    return scene([
+        camera(),
+        {"name": SELECTION_CONTROLLER, "components": [
+            {"type": "levelselectionScript", "CurrencyText": "Canvas/CoinBalance/Amount",
+             "LoadingScreen": "Canvas/LoadingPanel", "Nextbutton": "Canvas/PlayButton",
+             "bar": "Canvas/LoadingPanel/BarBack/Bar"}]},
+        canvas([
+            image("Backdrop", (1280, 720), color=(0.08, 0.1, 0.12, 1)),
+            label("Title", "SELECT LEVEL", (600, 80), (0, 300), font=52),
+            coin_balance(),
+            {"name": "Levels", "components": [rect((0, 0), (1, 1), (0, 0))],
+             "children": [level_button(n) for n in range(LEVEL_COUNT)]},
+            button("BackButton", "BACK", [call(SELECTION_CONTROLLER, "levelselectionScript", "backbutton")],
+                   (-540, 300), size=(160, 60)),
+            button("PlayButton", "PLAY", [call(SELECTION_CONTROLLER, "levelselectionScript", "LoadGameplay")],
+                   (480, -300), size=(240, 70), color=(0.15, 0.55, 0.25, 0.95), interactable=False),
+            loading,
+        ]),
+    ])
+
+
+SCENES = {
+    SPLASH: splash,
+    "MainMenu": main_menu,
+    "gunstore": gun_store,
+    "LevelSelection": level_selection,
+}
+
+
+def main():
+    root = pathlib.Path(__file__).resolve().parent.parent
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "content" / "scenes"
+    for name, build in SCENES.items():
+        (out / (name + ".json")).write_text(json.dumps(build(), indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
