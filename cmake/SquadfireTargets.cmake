@@ -18,6 +18,10 @@ function(sf_target_defaults target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  # The fuzzers steer by coverage, so the code they reach must carry the coverage counters too.
+  if(SF_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # sf_library(NAME DIR <folder> DEPS <targets...>): one static library from every .cpp in a folder.
