@@ -1,22 +1,18 @@
 #include "game/ad_requests.h"
 
+#include "ads/ad_manager.h"
+
 namespace game {
-namespace {
-
-constexpr char kAdManagerObject[] = "AdManager";
-constexpr char kAdManagerKind[] = "AdManager";
-constexpr char kShowSequence[] = "ShowSequence";
-
-}  // namespace
 
 bool ShowAdSequence(engine::Runtime& runtime, int32_t sequence) {
-  engine::OperationBinding binding;
-  // Find skips objects already destroyed, so a duplicate that went this frame is never asked.
-  binding.target = runtime.Find(kAdManagerObject);
-  binding.component = kAdManagerKind;
-  binding.operation = kShowSequence;
-  binding.argument = sequence;
-  return runtime.Invoke(binding);
+  // Instance() is the copy serving the run: a duplicate that destroyed itself is never asked.
+  ads::AdManager* manager = ads::AdManager::Instance(runtime);
+  if (!manager) {
+    runtime.log().Warning("no ad manager in the running scenes; no ad sequence " + std::to_string(sequence));
+    return false;
+  }
+  manager->ShowSequence(sequence);
+  return true;
 }
 
 }  // namespace game

@@ -12,8 +12,8 @@ namespace game {
 // The rewarded video: the sequence whose completed videos pay the coin reward.
 inline constexpr int32_t kRewardedVideoSequence = 2;
 
-// Calls ShowSequence(sequence) on the live ad manager; false (logged by the runtime) when the
-// build has none.
+// Calls ShowSequence(sequence) on the live ad manager; false (logged) when the running scenes
+// have none.
 bool ShowAdSequence(engine::Runtime& runtime, int32_t sequence);
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/game_setup.h"
 
+#include "ads/ads_setup.h"
+#include "ads/reward_events.h"
 #include "camera/camera_control.h"
 #include "effects/effects_setup.h"
 #include "game/drag_code.h"
@@ -10,6 +12,7 @@
 #include "game/main_menu_script.h"
 #include "game/panel_closer.h"
 #include "game/scene_switches.h"
+#include "game/saved_keys.h"
 #include "game/sound_manager.h"
 #include "game/splash_script.h"
 #include "npc/npc_components.h"
@@ -26,6 +29,19 @@ namespace {
 // Every enemy soldier the package counts is one kill of the running level.
 void CountKilledSoldier(engine::Runtime&, soldiers::EnemySoldier&) { GameManager::Instance().KilledEnemiesCount += 1; }
 
+// A rewarded video that paid adds its coins to the balance; if the in-mission button asked for
+// it, it also becomes the health reward the level controller grants. A pending health request
+// ends with the video either way, so a later video never heals.
+void BookRewardedVideo(engine::Runtime& runtime, const ads::RewardedVideoEnd& end) {
+  GameManager& state = GameManager::Instance();
+  if (end.paid) {
+    engine::KeyStore& keys = runtime.keys();
+    keys.SetInt(keys::kGameCurrency, keys.GetInt(keys::kGameCurrency) + end.coins);
+    if (state.IsForHealth) keys.SetInt(keys::kForHealthFunc, 1);
+  }
+  state.IsForHealth = false;
+}
+
 }  // namespace
 
 void RegisterGameComponents() {
@@ -35,6 +51,7 @@ void RegisterGameComponents() {
   soldiers::RegisterSoldierComponents();
   npc::RegisterNpcComponents();
   camera::RegisterCameraComponents();
+  ads::RegisterAdsComponents();
   services::RegisterServiceComponents();
   effects::RegisterEffectComponents();
 
@@ -53,6 +70,7 @@ void RegisterGameComponents() {
   registry.Register<myscript>("myscript");
 
   soldiers::SubscribeSoldierCounted(&CountKilledSoldier);
+  ads::SubscribeRewardedVideoEnded(&BookRewardedVideo);
 
   engine::RegisterSingletonReset(&GameManager::ResetForNewRuntime);
   engine::RegisterSingletonReset(&SoundManager::ResetForNewRuntime);

@@ -32,6 +32,8 @@ void GameController::SetShown(const engine::Ref<engine::SceneObject>& object, bo
 
 void GameController::OnStarted() { StartLevel(); }
 
+void GameController::OnDestroyed() { GameManager::Instance().IsForHealth = false; }
+
 void GameController::StartLevel() {
   engine::KeyStore& keys = runtime().keys();
 

@@ -81,6 +81,8 @@ class GameController : public engine::Component {
  protected:
   void OnStarted() override;
   void OnUpdate() override;
+  // The scene ends: a health request still pending goes with it, so no later video heals.
+  void OnDestroyed() override;
 
  private:
   void StartLevel();

@@ -20,7 +20,7 @@ import json
 import pathlib
 import sys
 
-from scene_objects import gpg_manager_object
+from scene_objects import ad_manager, gpg_manager_object
 
 SPLASH = "Splash"
 MENU_CONTROLLER = "MenuController"
@@ -60,11 +60,7 @@ def sound_manager():
 
 def singleton_objects():
     """The persistent objects every directly startable scene holds a copy of, in this order."""
-    objects = [sound_manager()]
-    # >>> The ad manager ("AdManager") is appended here, before the online games connection,
-    # >>> once its component is in the build.
-    objects.append(gpg_manager_object())
-    return objects
+    return [sound_manager(), ad_manager(), gpg_manager_object()]
 
 
 # --- Building blocks -----------------------------------------------------------------------------

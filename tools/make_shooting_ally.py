@@ -19,7 +19,7 @@ import math
 import pathlib
 import sys
 
-from scene_objects import gpg_manager_object
+import scene_objects
 
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
@@ -201,10 +201,13 @@ def scene():
          "components": [rect((0.9, 0.72), (0.9, 0.72), (200, 200)),
                         {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
                         {"type": "MinimapDisplay", "centre": "Player", "rangeMetres": 60}]},
+        # Asks for the health reward, then for a rewarded video from the live ad manager.
         {"name": "WatchVideoButton",
          "components": [rect((0.08, 0.78), (0.08, 0.78), (220, 56)),
                         {"type": "Image", "color": [0.6, 0.2, 0.8, 0.95]},
-                        {"type": "Button", "onClick": [binding("ShowRewardedVideo")]}],
+                        scene_objects.ad_manager_call(),
+                        {"type": "Button", "onClick": [binding("ShowRewardedVideo"),
+                                                       scene_objects.ad_manager_call_binding("Canvas/WatchVideoButton")]}],
          "children": [label("Text", "+ HEALTH", (0.5, 0.5), (220, 56), font=24)]},
         panel("PausePanel", "PAUSED", [
             button("ResumeButton", "RESUME", "ResumeGame", (0, 40)),
@@ -245,7 +248,8 @@ def scene():
         {"name": "SoundManager", "components": [
             {"type": "AudioSource", "clip": "sounds/music_loop.wav", "loop": True, "playOnAwake": True},
             {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]},
-        gpg_manager_object(),
+        scene_objects.ad_manager(),
+        scene_objects.gpg_manager_object(),
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
         {"name": "Env", "position": [0, -0.1, 0],
          "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]},
