@@ -11,20 +11,28 @@ namespace {
 using gametest::ScreensTest;
 
 // The whole road by taps, as a player goes it: splash, main menu, gun store (gun 1 bought with
-// coins already earned), level selection, the background load, the mission won, and back to the
-// level selection with the progress the win left.
+// the coins a rewarded video paid), level selection, the background load, the mission won, and
+// back to the level selection with the progress the win left.
 TEST_F(ScreensTest, APlayerGoesFromTheSplashThroughAMissionAndBackToTheLevelSelection) {
-  // Earlier wins: levels up to 10 open, and coins enough for gun 1.
+  // Earlier wins: levels up to 10 open, and no coins yet.
   setKey(game::keys::kLevelInfo, 10);
-  setKey(game::keys::kGameCurrency, 500);
 
   Open(runtime().build().firstScene);
   ASSERT_TRUE(RunUntil([&] { return scene() == "MainMenu"; }, 400));
   RunFrames(1);
-  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "500");
+  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "0");
 
   Tap("Canvas/PlayButton");
   ASSERT_EQ(scene(), "gunstore");
+  // A rewarded video watched to its end pays for gun 1; closing it pays nothing more.
+  Tap("Canvas/WatchVideoButton");
+  ASSERT_NE(runtime().Find("AdTestPanel"), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return key(game::keys::kGameCurrency) == 500; }, 400));
+  Tap("AdTestPanel/CloseButton");
+  RunFrames(2);
+  EXPECT_EQ(runtime().Find("AdTestPanel"), nullptr);
+  EXPECT_EQ(key(game::keys::kGameCurrency), 500);
+  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "500");
   Tap("Canvas/GunSelectors/Gun1Button");
   Tap("Canvas/BuyButton");
   EXPECT_EQ(key(game::keys::kGameCurrency), 0);
