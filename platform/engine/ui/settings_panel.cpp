@@ -65,6 +65,8 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("ToggleInvertLook", &SettingsPanel::ToggleInvertLook);
   d.Operation("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
   d.Operation("ToggleVsync", &SettingsPanel::ToggleVsync);
+  d.Operation("Open", &SettingsPanel::Open);
+  d.Operation("Close", &SettingsPanel::Close);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // buttons) and which shows the current values in its value labels. The labels are children
 // found by name: "MasterVolumeValue", "MusicVolumeValue", "SensitivityValue", "InvertLookValue",
 // "FieldOfViewValue", "FullscreenValue", "VsyncValue"; a missing one is simply not shown.
+// tools/settings_panel.py builds the panel's objects for any scene that offers it.
 
 #include <string>
 
@@ -29,6 +30,9 @@ class SettingsPanel : public Component {
   void ToggleInvertLook() { Toggle(&UserSettings::invertLook); }
   void ToggleFullscreen() { Toggle(&UserSettings::fullscreen); }
   void ToggleVsync() { Toggle(&UserSettings::vsync); }
+  // Shows and hides the panel's own object (a closed panel still takes the call).
+  void Open() { object().SetActive(true); }
+  void Close() { object().SetActive(false); }
 
   void OnEnabled() override { ShowValues(); }
   void OnUpdate() override { ShowValues(); }
