@@ -33,7 +33,10 @@ void FocusGate::LoseFocus(engine::Runtime& runtime) {
   focused_ = false;
   PauseSound(runtime, true);
   // Keys let go while away never arrive, so nothing may stay held.
-  touch::Input(runtime).ReleaseAll();
+  touch::TouchInput& input = touch::Input(runtime);
+  input.ReleaseAll();
+  // The pointer is the desktop's while the window is away; a click takes it back.
+  input.SetPointerLocked(false);
 }
 
 void FocusGate::RegainFocus(engine::Runtime& runtime) {

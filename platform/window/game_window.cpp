@@ -101,7 +101,14 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
       button->Press();
       return;
     }
+    // A click into the view takes the pointer for mouse look (Esc gives it back); the click
+    // itself is not a shot.
+    if (runtime_.MainCameraObject()) {
+      input.SetPointerLocked(true);
+      return;
+    }
   }
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) input.SetPointerLocked(false);
   if (event.type == SDL_FINGERDOWN) {
     const engine::Vec2 point{event.tfinger.x * screen.x, event.tfinger.y * screen.y};
     if (engine::Button* button = engine::ui::ButtonAt(runtime_, point, screen)) {

@@ -70,7 +70,9 @@ TEST_F(FocusTest, HeldButtonsAreLetGoWhenFocusGoes) {
   input.FeedAxis(touch::Axis::MoveY, 1);
   Step(1);
   ASSERT_TRUE(input.held(touch::Button::Fire));
+  input.SetPointerLocked(true);
   gate.LoseFocus(runtime());
+  EXPECT_FALSE(input.pointerLocked()) << "the pointer goes back to the desktop";
   gate.RegainFocus(runtime());
   Step(1);
   EXPECT_FALSE(input.held(touch::Button::Fire));
