@@ -23,7 +23,10 @@ const char* Usage() {
          "  --content DIR      read scenes and sounds from DIR\n"
          "  --data-dir DIR     keep the saved progress and the log in DIR\n"
          "  --seed S           seed of the random generator, for exact replays\n"
-         "  --help             show this text\n";
+         "  --screenshot PATH  (window) write the last frame as a PNG to PATH; with --frames N, after N frames\n"
+         "  --help             show this text\n"
+         "Without --headless the game opens a window where there is a display, and runs headless\n"
+         "where there is none.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -50,12 +53,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--frames needs a whole number of frames, not '" + text + "'";
         return false;
       }
+      options.framesGiven = true;
     } else if (arg == "--frame-time") {
       if (!value(text)) return false;
       if (!ParseNumber(text, options.frameTime) || !(options.frameTime > 0) || options.frameTime > 1) {
         error = "--frame-time needs seconds between 0 and 1, not '" + text + "'";
         return false;
       }
+    } else if (arg == "--screenshot") {
+      if (!value(text)) return false;
+      options.screenshot = text;
     } else if (arg == "--scene") {
       if (!value(text)) return false;
       options.scene = text;

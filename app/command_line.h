@@ -19,6 +19,10 @@ struct Options {
   std::optional<std::filesystem::path> contentDir;
   std::optional<std::filesystem::path> dataDir;
   uint64_t seed = 0;
+  // Window runs: --frames given ends the run after that many frames; --screenshot writes the
+  // last one as a PNG.
+  bool framesGiven = false;
+  std::optional<std::filesystem::path> screenshot;
 };
 
 // Fills `options`; on a bad argument returns false with one line in `error`.

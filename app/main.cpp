@@ -1,12 +1,14 @@
-// squadfire: the game. For now it always runs headless (the window comes with the renderer):
-// it starts the build's first scene, or --scene, runs --frames frames at a fixed frame time and
-// prints what it did, the last line being "scene=<active scene> frames=<N> time=<game time>".
+// squadfire: the game. It opens a window where there is a display and plays there; with
+// --headless, or without a display, it starts the build's first scene, or --scene, runs --frames
+// frames at a fixed frame time and prints what it did, the last line being
+// "scene=<active scene> frames=<N> time=<game time>".
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/window_run.h"
 #include "game/game_setup.h"
 #include "platform/engine/base/data_folders.h"
 #include "platform/engine/boot/engine_setup.h"
@@ -32,7 +34,15 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return 0;
   }
-  if (!options.headless) std::cerr << "squadfire: the window build is not here yet; running headless\n";
+  bool windowed = !options.headless;
+  if (windowed && !app::DisplayAvailable()) {
+    if (options.screenshot) {
+      std::cerr << "squadfire: --screenshot needs a display (run it under xvfb-run)\n";
+      return 2;
+    }
+    std::cerr << "squadfire: no display; running headless\n";
+    windowed = false;
+  }
 
   if (options.dataDir) {
     const std::string problem = engine::DataFolders::PrepareNamedFolder(*options.dataDir);
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
   if (options.sound) {
     services.audio = engine::AudioBackendChoice::OpenAL;
   } else {
-    services.audio = options.headless ? engine::AudioBackendChoice::Silent : engine::AudioBackendChoice::Auto;
+    services.audio = windowed ? engine::AudioBackendChoice::Auto : engine::AudioBackendChoice::Silent;
   }
   engine::AddEngineServices(runtime, services);
 
@@ -66,6 +76,24 @@ int main(int argc, char** argv) {
   // A bad or unknown scene is reported by the runtime's log in one line.
   if (!runtime.StartScene(scene).empty()) return 2;
   int frames = 0;
+  if (windowed) {
+    std::string problem;
+    switch (app::RunInWindow(runtime, options, frames, problem)) {
+      case app::WindowRunResult::Done:
+        std::printf("scene=%s frames=%d time=%.3f\n", runtime.activeSceneName().c_str(), frames, runtime.clock().time());
+        return 0;
+      case app::WindowRunResult::Failed:
+        std::cerr << "squadfire: " << problem << "\n";
+        return 1;
+      case app::WindowRunResult::NoWindow:
+        if (options.screenshot) {
+          std::cerr << "squadfire: " << problem << "\n";
+          return 1;
+        }
+        std::cerr << "squadfire: " << problem << "; running headless\n";
+        break;
+    }
+  }
   while (frames < options.frames && !runtime.app().quitRequested()) {
     runtime.Frame(options.frameTime);
     ++frames;

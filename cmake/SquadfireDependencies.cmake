@@ -15,3 +15,8 @@ endif()
 if(SF_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# The window build: GL through GLVND's libGL, Dear ImGui's archive (its backends included) and
+# stb's shared library (PNG writing).
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

@@ -21,6 +21,7 @@ import pathlib
 import sys
 
 from scene_objects import ad_manager, gpg_manager_object
+from settings_panel import open_binding, settings_panel
 
 SPLASH = "Splash"
 MENU_CONTROLLER = "MenuController"
@@ -140,6 +141,9 @@ def splash():
         camera(),
         {"name": "SplashScreen", "components": [{"type": "SplasScript"}]},
         canvas([image("Backdrop", (1280, 720), color=(0.05, 0.06, 0.08, 1)),
+                # The title sits on a banner, under it a stripe the width of the screen.
+                image("Banner", (900, 220), (0, 50), color=(0.42, 0.1, 0.08, 1)),
+                image("Stripe", (1280, 24), (0, -200), color=(0.8, 0.62, 0.2, 1)),
                 label("Title", "SQUADFIRE", (700, 110), (0, 60), font=80, color=(1, 0.85, 0.3, 1)),
                 label("Subtitle", "Loading...", (400, 50), (0, -80), font=30)]),
     ])
@@ -178,10 +182,12 @@ def main_menu():
             button("PlayButton", "PLAY", menu("playbutton"), (0, 60), size=(300, 80)),
             button("GunStoreButton", "GUN STORE", menu("Gunstorebutton"), (0, -40)),
             button("WatchVideoButton", "FREE COINS", menu("watcheVideo"), (0, -130), color=(0.6, 0.2, 0.8, 0.95)),
+            button("SettingsButton", "SETTINGS", [open_binding("Canvas/SettingsPanel")], (0, -220)),
             button("MoreGamesButton", "MORE GAMES", menu("moregames"), (-480, -300), size=(240, 60)),
             button("RateUsButton", "RATE US", menu("rateus"), (480, -300), size=(240, 60)),
             button("ExitButton", "EXIT", menu("exitbutton"), (560, 300), size=(120, 60)),
             exit_panel,
+            settings_panel("Canvas/SettingsPanel"),
         ]),
     ])
 

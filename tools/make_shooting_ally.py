@@ -19,7 +19,9 @@ import math
 import pathlib
 import sys
 
-import scene_objects
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from settings_panel import open_binding, settings_panel  # noqa: E402  (the shared panel)
+import scene_objects  # noqa: E402
 
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
@@ -57,6 +59,15 @@ def button(name, text, operation, position, size=(260, 64)):
                            {"type": "Image", "color": [0.15, 0.2, 0.3, 0.95]},
                            {"type": "Button", "onClick": [binding(operation)]}],
             "children": [label("Text", text, (0.5, 0.5), size, font=26)]}
+
+
+def settings_button(panel_path, position, size=(260, 64)):
+    """A button that opens the settings panel at panel_path (built by tools/settings_panel.py)."""
+    return {"name": "SettingsButton",
+            "components": [rect((0.5, 0.5), (0.5, 0.5), size, position),
+                           {"type": "Image", "color": [0.15, 0.2, 0.3, 0.95]},
+                           {"type": "Button", "onClick": [open_binding(panel_path)]}],
+            "children": [label("Text", "SETTINGS", (0.5, 0.5), size, font=26)]}
 
 
 def panel(name, title, buttons, extra=()):
@@ -212,7 +223,9 @@ def scene():
         panel("PausePanel", "PAUSED", [
             button("ResumeButton", "RESUME", "ResumeGame", (0, 40)),
             button("ReplayButton", "RESTART", "replay", (0, -40)),
-            button("HomeButton", "MAIN MENU", "moveToHome", (0, -120))]),
+            button("HomeButton", "MAIN MENU", "moveToHome", (0, -120)),
+            settings_button("Canvas/PausePanel/SettingsPanel", (0, -200)),
+            settings_panel("Canvas/PausePanel/SettingsPanel")]),
         panel("SuccessPanel", "LEVEL COMPLETE", [
             button("NextButton", "NEXT LEVEL", "moveToNextLevel", (0, 40)),
             button("ReplayButton", "REPLAY", "replay", (0, -40)),

@@ -72,6 +72,17 @@ class AudioSystem {
   // Once per frame with the real (unscaled) frame time in seconds: moves positions and Doppler
   // velocities to the output and retires voices that ended.
   virtual void Update(double realDeltaSeconds) = 0;
+
+  // The whole output at once, for the window: paused while it is away (every voice keeps its
+  // place), and a master level over every source.
+  virtual void SetOutputPaused(bool paused) { outputPaused_ = paused; }
+  bool outputPaused() const { return outputPaused_; }
+  virtual void SetMasterVolume(float volume) { masterVolume_ = volume >= 0 && volume <= 1 ? volume : (volume > 1 ? 1.0f : 0.0f); }
+  float masterVolume() const { return masterVolume_; }
+
+ protected:
+  bool outputPaused_ = false;
+  float masterVolume_ = 1.0f;
 };
 
 enum class AudioBackendChoice {

@@ -552,3 +552,28 @@ bool OpenAlAudio::RenderLoopback(std::span<float> stereoFrames) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void OpenAlAudio::SetOutputPaused(bool paused) {
+  if (paused == outputPaused_) return;
+  AudioSystem::SetOutputPaused(paused);
+  // ALC_SOFT_pause_device stops the mixer with every voice where it was; without it, the
+  // listener goes silent instead.
+  using PauseFn = void (*)(ALCdevice*);
+  auto pause = reinterpret_cast<PauseFn>(alcGetProcAddress(device_, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+  if (pause) {
+    pause(device_);
+  } else {
+    MakeCurrent();
+    alListenerf(AL_GAIN, paused ? 0.0f : masterVolume_);
+  }
+}
+
+void OpenAlAudio::SetMasterVolume(float volume) {
+  AudioSystem::SetMasterVolume(volume);
+  MakeCurrent();
+  alListenerf(AL_GAIN, masterVolume_);
+}
+
+}  // namespace engine

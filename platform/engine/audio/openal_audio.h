@@ -58,6 +58,8 @@ class OpenAlAudio final : public AudioSystem {
 
   void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) override;
   void Update(double realDeltaSeconds) override;
+  void SetOutputPaused(bool paused) override;
+  void SetMasterVolume(float volume) override;
 
   // Name of the opened device as the library reports it.
   const std::string& DeviceName() const { return deviceName_; }

@@ -2,6 +2,8 @@
 // What the window draws, as scene data: meshes built from primitive shapes, lights and cameras.
 // The renderer reads these; the game changes them (a light's intensity, its enabled flag).
 
+#include <string>
+
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/math/math.h"
@@ -43,6 +45,51 @@ class Camera : public Component {
   float farClip = 1000;
   Color background{0.35f, 0.45f, 0.6f, 1};
   static void Describe(Describer<Camera>& d);
+};
+
+// How the scene looks as a whole: the ambient light and distance fog. The first active one counts;
+// without one there is a dim ambient and no fog.
+class RenderSettings : public Component {
+ public:
+  Color ambient{0.25f, 0.25f, 0.28f, 1};
+  bool fog = false;
+  Color fogColor{0.6f, 0.65f, 0.7f, 1};
+  float fogStart = 20;  // metres from the camera where fog begins
+  float fogEnd = 120;   // and where it hides everything
+  static void Describe(Describer<RenderSettings>& d);
+};
+
+// Figure poses a character model takes, matching the NPC animator's states.
+enum class FigureState : int { Idle = 0, Walk = 1, Run = 2, Attack = 3, Dead = 4 };
+constexpr EnumValues<FigureState> SceneValuesOf(FigureState) { return {FigureState::Idle, FigureState::Dead}; }
+
+// Draws the object as a simple jointed figure (head, body, arms, legs) posed from its state. The
+// state comes from the object's Animator integer parameter named `stateParameter` when it has
+// one, else from `state` as set by the game; with `fromSpeed` an idle figure that moves walks or
+// runs by its speed.
+class PosedFigure : public Component {
+ public:
+  Color color{0.5f, 0.5f, 0.45f, 1};
+  float height = 1.8f;
+  std::string stateParameter = "AnimState";
+  FigureState state = FigureState::Idle;
+  bool fromSpeed = true;
+
+  // Measured each frame from the object's motion (metres per second, horizontal).
+  float speed() const { return speed_; }
+  // The state the figure shows this frame.
+  FigureState ShownState() const;
+  // Seconds the figure has been in motion, for the gait's phase.
+  float phase() const { return phase_; }
+
+  void OnStarted() override;
+  void OnUpdate() override;
+  static void Describe(Describer<PosedFigure>& d);
+
+ private:
+  Vec3 lastPosition_{0, 0, 0};
+  float speed_ = 0;
+  float phase_ = 0;
 };
 
 void RegisterRenderComponents();

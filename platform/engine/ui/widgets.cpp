@@ -1,5 +1,7 @@
 #include "platform/engine/ui/widgets.h"
 
+#include "platform/engine/ui/settings_panel.h"
+
 namespace engine {
 
 UiRect::Rect UiRect::ScreenRect(const Vec2& screen) const {
@@ -75,6 +77,7 @@ void RegisterUiComponents() {
   registry.Register<Image>("Image");
   registry.Register<Button>("Button");
   registry.Register<DragSurface>("DragSurface");
+  registry.Register<SettingsPanel>("SettingsPanel");
 }
 
 namespace ui {

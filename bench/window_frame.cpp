@@ -1,0 +1,134 @@
+// What a window frame of the heaviest level costs at 1280 x 720: the game's whole window frame
+// (events, the game frame, gathering the view, drawing it and the widgets, the swap) against a
+// bare GL loop that draws the same meshes with the same shaders and swaps, in one loop with the
+// order swapped every round so drift hits both alike; beside them, the headless game frame of
+// the same level. The frame rate is given as a share of the 60 fps budget. On software GL (Xvfb
+// and llvmpipe) the figures tell our overhead over bare drawing, not a phone's frame rate.
+//
+// Needs a display; without one it runs itself again under xvfb-run.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "game/game_setup.h"
+#include "game/saved_keys.h"
+#include "platform/engine/boot/engine_setup.h"
+#include "platform/engine/render/gl_resources.h"
+#include "platform/engine/ui/user_settings.h"
+#include "platform/window/game_window.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kHeaviestLevel = 14;  // the most soldiers and cover of the fifteen layouts
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_WindowFrameAgainstBareGl(benchmark::State& state) {
+  testsupport::TempFolder data("sf-window-bench");
+  game::RegisterGameComponents();
+  engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
+  config.dataDir = data.path();
+  engine::Runtime runtime(config);
+  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
+  engine::UserSettings settings;
+  settings.vsync = false;  // measure the work, not the display's refresh
+  engine::Settings(runtime).Change(settings);
+  runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
+  if (!runtime.StartScene("ShootingAlly").empty()) {
+    state.SkipWithError("the gameplay scene did not load");
+    return;
+  }
+  std::string error;
+  auto window = window::GameWindow::Open(runtime, error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 30; ++i) window->Frame(kFrame);  // the level is laid out, the view settled
+
+  // The bare loop's scene: the same meshes, gathered once, drawn with the same program.
+  engine::GlWindow& gl = window->glWindow();
+  const engine::SceneView view = engine::GatherSceneView(runtime, 1280.0f / 720.0f);
+  auto program = engine::LitProgram::Build(gl.dialect(), error);
+  if (!program) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::MeshCache meshes;
+  auto bareFrame = [&] {
+    glViewport(0, 0, gl.width(), gl.height());
+    glClearColor(0.3f, 0.4f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    program->Use();
+    program->SetFrame(view);
+    for (const engine::DrawItem& item : view.items) {
+      program->SetItem(item);
+      meshes.For(item).Draw();
+    }
+    gl.Swap();
+  };
+
+  double gameSeconds = 0, bareSeconds = 0, headlessSeconds = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    const bool bareFirst = rounds % 2 == 1;
+    for (int step = 0; step < 3; ++step) {
+      const int which = bareFirst ? (2 - step) : step;  // 0 window, 1 bare, 2 headless
+      const Clock::time_point t0 = Clock::now();
+      if (which == 0) window->Frame(kFrame);
+      if (which == 1) bareFrame();
+      if (which == 2) runtime.Frame(kFrame);
+      const double s = Seconds(t0, Clock::now());
+      (which == 0 ? gameSeconds : which == 1 ? bareSeconds : headlessSeconds) += s;
+    }
+    ++rounds;
+  }
+  const double n = static_cast<double>(rounds);
+  state.counters["window_ms"] = gameSeconds / n * 1e3;
+  state.counters["bare_gl_ms"] = bareSeconds / n * 1e3;
+  state.counters["headless_ms"] = headlessSeconds / n * 1e3;
+  state.counters["window_over_bare"] = gameSeconds / bareSeconds;
+  state.counters["window_fps_over_60"] = (n / gameSeconds) / 60.0;
+  state.counters["bare_fps_over_60"] = (n / bareSeconds) / 60.0;
+  state.counters["draws"] = static_cast<double>(view.items.size());
+}
+BENCHMARK(BM_WindowFrameAgainstBareGl)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay() && !std::getenv("SF_BENCH_NO_XVFB")) {
+    // Once only: the child has a display, or is told not to try again.
+    setenv("SF_BENCH_NO_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1280x720x24")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::fprintf(stderr, "bench_window_frame: no display and no xvfb-run; nothing measured\n");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

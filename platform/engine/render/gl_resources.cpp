@@ -1,0 +1,148 @@
+#include "platform/engine/render/gl_resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace engine {
+namespace {
+
+GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
+  GLuint shader = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+LitProgram::~LitProgram() {
+  if (program_) glDeleteProgram(program_);
+}
+
+std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error) {
+  const ShaderProgramSource source = LitShaderSource(dialect);
+  GLuint vs = Compile(GL_VERTEX_SHADER, source.vertex, error);
+  if (!vs) return nullptr;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, source.fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return nullptr;
+  }
+  std::unique_ptr<LitProgram> p(new LitProgram());
+  p->program_ = glCreateProgram();
+  glAttachShader(p->program_, vs);
+  glAttachShader(p->program_, fs);
+  glLinkProgram(p->program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p->program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p->program_, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    return nullptr;
+  }
+  auto at = [&](const char* name) { return glGetUniformLocation(p->program_, name); };
+  p->model_ = at("uModel");
+  p->viewProjection_ = at("uViewProjection");
+  p->normalMatrix_ = at("uNormalMatrix");
+  p->color_ = at("uColor");
+  p->ambient_ = at("uAmbient");
+  p->sunDirection_ = at("uSunDirection");
+  p->sunColor_ = at("uSunColor");
+  p->lightCount_ = at("uLightCount");
+  p->lightPosition_ = at("uLightPosition");
+  p->lightColor_ = at("uLightColor");
+  p->lightDirection_ = at("uLightDirection");
+  p->cameraPosition_ = at("uCameraPosition");
+  p->fogColor_ = at("uFogColor");
+  p->fogRange_ = at("uFogRange");
+  return p;
+}
+
+void LitProgram::SetFrame(const SceneView& view) const {
+  glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+  glUniform3fv(ambient_, 1, glm::value_ptr(view.ambient));
+  glUniform3fv(sunDirection_, 1, glm::value_ptr(view.sunDirection));
+  glUniform3fv(sunColor_, 1, glm::value_ptr(view.sunColor));
+  std::vector<glm::vec4> positions, colors, directions;
+  for (const LocalLight& l : view.lights) {
+    positions.emplace_back(l.position, l.range);
+    colors.emplace_back(l.color, l.spot ? 1.0f : 0.0f);
+    directions.emplace_back(l.direction, l.cosHalfAngle);
+  }
+  const auto count = static_cast<GLsizei>(positions.size());
+  glUniform1i(lightCount_, count);
+  if (count > 0) {
+    glUniform4fv(lightPosition_, count, glm::value_ptr(positions[0]));
+    glUniform4fv(lightColor_, count, glm::value_ptr(colors[0]));
+    glUniform4fv(lightDirection_, count, glm::value_ptr(directions[0]));
+  }
+  glUniform3fv(cameraPosition_, 1, glm::value_ptr(view.cameraPosition));
+  glUniform4f(fogColor_, view.fogColor.x, view.fogColor.y, view.fogColor.z, view.fog ? 1.0f : 0.0f);
+  glUniform2f(fogRange_, view.fogStart, view.fogEnd);
+}
+
+void LitProgram::SetItem(const DrawItem& item) const {
+  glUniformMatrix4fv(model_, 1, GL_FALSE, glm::value_ptr(item.model));
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  glUniformMatrix3fv(normalMatrix_, 1, GL_FALSE, glm::value_ptr(normal));
+  glUniform4f(color_, item.color.r, item.color.g, item.color.b, item.color.a);
+}
+
+GpuMesh::GpuMesh(const PrimitiveMesh& mesh) : indexCount_(static_cast<GLsizei>(mesh.indices.size())) {
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
+}
+
+GpuMesh::~GpuMesh() {
+  glDeleteBuffers(1, &ibo_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+}
+
+void GpuMesh::Draw() const {
+  glBindVertexArray(vao_);
+  glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+}
+
+const GpuMesh& MeshCache::For(const DrawItem& item) {
+  // Capsules differ by their proportions, rounded to a tenth.
+  int key = static_cast<int>(item.shape) * 10000;
+  float aspect = 2;
+  if (item.shape == PrimitiveShape::Capsule) {
+    aspect = std::round(std::clamp(item.capsuleAspect, 1.0f, 20.0f) * 10) / 10;
+    key += static_cast<int>(aspect * 10);
+  }
+  auto& slot = meshes_[key];
+  if (!slot) slot = std::make_unique<GpuMesh>(BuildPrimitiveMesh(item.shape, aspect));
+  return *slot;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// What one frame draws, gathered from the scene without any GL: the camera's view, the lights,
+// the fog and every mesh with its world matrix. The renderer and the benchmark's bare loop both
+// draw from this, and tests check it headless.
+
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/render/render_components.h"
+#include "platform/engine/render/shaders.h"
+
+namespace engine {
+
+struct DrawItem {
+  glm::mat4 model{1.0f};
+  Color color;
+  PrimitiveShape shape = PrimitiveShape::Box;
+  float capsuleAspect = 2;  // height over diameter, for capsules
+};
+
+struct LocalLight {
+  Vec3 position{0, 0, 0};
+  float range = 10;
+  Vec3 color{1, 1, 1};  // x intensity
+  bool spot = false;
+  Vec3 direction{0, 0, 1};
+  float cosHalfAngle = 1;
+};
+
+struct SceneView {
+  bool hasCamera = false;
+  glm::mat4 viewProjection{1.0f};
+  Vec3 cameraPosition{0, 0, 0};
+  Color background{0.35f, 0.45f, 0.6f, 1};
+  float fieldOfView = 60;  // as drawn, degrees
+  Vec3 ambient{0.25f, 0.25f, 0.28f};
+  Vec3 sunDirection{0, -1, 0};
+  Vec3 sunColor{0, 0, 0};
+  std::vector<LocalLight> lights;  // nearest first, at most kMaxLocalLights
+  bool fog = false;
+  Vec3 fogColor{0.6f, 0.65f, 0.7f};
+  float fogStart = 20, fogEnd = 120;
+  std::vector<DrawItem> items;
+};
+
+// `aspect` is width over height; `fieldOfViewOffset` is added to the main camera's field of view
+// (the player's setting over the scene's default), the sum kept within [20, 150] degrees.
+SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffset = 0);
+
+}  // namespace engine

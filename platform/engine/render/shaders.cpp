@@ -1,0 +1,80 @@
+#include "platform/engine/render/shaders.h"
+
+namespace engine {
+namespace {
+
+std::string Header(GlslDialect dialect) {
+  if (dialect == GlslDialect::Es300) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+  return "#version 330 core\n";
+}
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Lambert lighting: ambient, one directional light and up to MAX_LIGHTS point or spot lights
+// with a smooth fall-off to zero at their range; then linear distance fog.
+const char* kLitFragment = R"(
+in vec3 vWorldPosition;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uAmbient;
+uniform vec3 uSunDirection;  // the way the light travels
+uniform vec3 uSunColor;      // colour x intensity; zero when there is no sun
+uniform int uLightCount;
+uniform vec4 uLightPosition[MAX_LIGHTS];   // xyz, w = range
+uniform vec4 uLightColor[MAX_LIGHTS];      // rgb x intensity, w = 1 spot / 0 point
+uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz the way the spot points, w = cos of half angle
+uniform vec3 uCameraPosition;
+uniform vec4 uFogColor;   // rgb, w = 1 when fog is on
+uniform vec2 uFogRange;   // start, end in metres
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+  for (int i = 0; i < MAX_LIGHTS; ++i) {
+    if (i >= uLightCount) break;
+    vec3 toLight = uLightPosition[i].xyz - vWorldPosition;
+    float dist = length(toLight);
+    vec3 l = toLight / max(dist, 1e-4);
+    float x = clamp(dist / max(uLightPosition[i].w, 1e-4), 0.0, 1.0);
+    float falloff = (1.0 - x * x) * (1.0 - x * x);
+    if (uLightColor[i].w > 0.5) {
+      float cosAngle = dot(-l, normalize(uLightDirection[i].xyz));
+      float edge = uLightDirection[i].w;
+      falloff *= smoothstep(edge, edge + (1.0 - edge) * 0.2 + 1e-4, cosAngle);
+    }
+    light += uLightColor[i].rgb * falloff * max(dot(n, l), 0.0);
+  }
+  vec3 colour = uColor.rgb * light;
+  if (uFogColor.w > 0.5) {
+    float d = length(vWorldPosition - uCameraPosition);
+    float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+    colour = mix(colour, uFogColor.rgb, f);
+  }
+  fragColor = vec4(colour, uColor.a);
+}
+)";
+
+}  // namespace
+
+ShaderProgramSource LitShaderSource(GlslDialect dialect) {
+  const std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n";
+  return {"lit", header + kLitVertex, header + kLitFragment};
+}
+
+std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) { return {LitShaderSource(dialect)}; }
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// The renderer's shaders. One body per stage, written in the common subset of GLSL 3.30 core and
+// GLSL ES 3.00, with the version line (and ES precision) put in front per dialect.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class GlslDialect { Core330, Es300 };
+
+struct ShaderProgramSource {
+  std::string name;  // file stem when the sources are written out for checking
+  std::string vertex;
+  std::string fragment;
+};
+
+// At most this many point and spot lights light a frame; the nearest to the camera win.
+inline constexpr int kMaxLocalLights = 8;
+
+ShaderProgramSource LitShaderSource(GlslDialect dialect);
+// Every program the renderer builds, for the shader check.
+std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect);
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "platform/engine/ui/settings_panel.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/ui/widgets.h"
+
+namespace engine {
+namespace {
+
+std::string Percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100))) + " %"; }
+std::string OnOff(bool v) { return v ? "On" : "Off"; }
+
+}  // namespace
+
+void SettingsPanel::Step(float UserSettings::*field, float by) {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  // Rounded to the step so repeated presses land on even values.
+  const float step = std::abs(by) > 0 ? std::abs(by) : 1;
+  next.*field = std::round((next.*field + by) / step) * step;
+  service.Change(next);
+  ShowValues();
+}
+
+void SettingsPanel::Toggle(bool UserSettings::*field) {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  next.*field = !(next.*field);
+  service.Change(next);
+  ShowValues();
+}
+
+void SettingsPanel::Show(const char* child, const std::string& text) {
+  Transform* t = transform().Find(child);
+  if (!t) return;
+  if (auto* label = t->object().GetComponent<Label>()) label->text = text;
+}
+
+void SettingsPanel::ShowValues() {
+  const UserSettings& s = Settings(runtime()).settings();
+  char buffer[32];
+  Show("MasterVolumeValue", Percent(s.masterVolume));
+  Show("MusicVolumeValue", Percent(s.musicVolume));
+  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(s.lookSensitivity));
+  Show("SensitivityValue", buffer);
+  Show("InvertLookValue", OnOff(s.invertLook));
+  Show("FieldOfViewValue", std::to_string(static_cast<int>(std::lround(s.fieldOfView))) + "\xC2\xB0");
+  Show("FullscreenValue", OnOff(s.fullscreen));
+  Show("VsyncValue", OnOff(s.vsync));
+}
+
+void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
+  d.Field("volumeStep", &SettingsPanel::volumeStep);
+  d.Field("sensitivityStep", &SettingsPanel::sensitivityStep);
+  d.Field("fieldOfViewStep", &SettingsPanel::fieldOfViewStep);
+  d.Operation("MasterVolumeUp", &SettingsPanel::MasterVolumeUp);
+  d.Operation("MasterVolumeDown", &SettingsPanel::MasterVolumeDown);
+  d.Operation("MusicVolumeUp", &SettingsPanel::MusicVolumeUp);
+  d.Operation("MusicVolumeDown", &SettingsPanel::MusicVolumeDown);
+  d.Operation("SensitivityUp", &SettingsPanel::SensitivityUp);
+  d.Operation("SensitivityDown", &SettingsPanel::SensitivityDown);
+  d.Operation("FieldOfViewUp", &SettingsPanel::FieldOfViewUp);
+  d.Operation("FieldOfViewDown", &SettingsPanel::FieldOfViewDown);
+  d.Operation("ToggleInvertLook", &SettingsPanel::ToggleInvertLook);
+  d.Operation("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
+  d.Operation("ToggleVsync", &SettingsPanel::ToggleVsync);
+  d.Operation("Open", &SettingsPanel::Open);
+  d.Operation("Close", &SettingsPanel::Close);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// The player's settings: sound levels, look, view and display. Kept in a small JSON file of its
+// own in the user's config folder (never in the saved-key store, whose keys are the game's).
+
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/base/log.h"
+#include "platform/engine/core/runtime.h"
+
+namespace engine {
+
+struct UserSettings {
+  float masterVolume = 1.0f;     // 0..1
+  float musicVolume = 1.0f;      // 0..1
+  float lookSensitivity = 1.0f;  // 0.1..5, times the look axes
+  bool invertLook = false;       // up on the device looks down
+  float fieldOfView = 60;        // 40..110 degrees, vertical
+  bool fullscreen = false;
+  bool vsync = true;
+
+  // Every value brought into its range (NaN to the default).
+  void Clamp();
+  bool operator==(const UserSettings&) const = default;
+};
+
+inline constexpr char kUserSettingsFileName[] = "settings.json";
+
+// The file's settings; a missing file gives the defaults quietly, a damaged one the defaults
+// and one warning naming the file. Unknown keys are ignored, missing keys keep their default.
+UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log);
+// Writes through a temporary file and a rename, so a crash never leaves half a file. False
+// with one warning in `log` when the folder cannot be written.
+bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& settings, Log& log);
+
+// The runtime's settings, read from <config folder>/settings.json the first time anything asks.
+class UserSettingsService final : public EngineService {
+ public:
+  UserSettingsService(Runtime& runtime, std::filesystem::path file);
+  const char* name() const override { return "settings"; }
+  const UserSettings& settings() const { return settings_; }
+  const std::filesystem::path& file() const { return file_; }
+  // Clamps, keeps and saves; counts changes so the window can apply them.
+  void Change(const UserSettings& settings);
+  unsigned revision() const { return revision_; }
+
+ private:
+  Runtime& runtime_;
+  std::filesystem::path file_;
+  UserSettings settings_;
+  unsigned revision_ = 0;
+};
+
+UserSettingsService& Settings(Runtime& runtime);
+
+}  // namespace engine

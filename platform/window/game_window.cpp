@@ -1,0 +1,156 @@
+#include "platform/window/game_window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <cstdio>
+
+#include "platform/engine/audio/audio_source.h"
+#include "platform/engine/render/scene_view.h"
+#include "platform/engine/ui/user_settings.h"
+#include "platform/engine/ui/widgets.h"
+
+namespace window {
+namespace {
+
+constexpr SDL_Keycode kFrameTimeKey = SDLK_F3;
+
+engine::Vec2 ScreenOf(const engine::GlWindow& w) { return {static_cast<float>(w.width()), static_cast<float>(w.height())}; }
+
+void DrawOnScreenControls(ImDrawList& list, ImFont* font, const engine::Vec2& screen, const touch::DeviceMapping& devices) {
+  const touch::OnScreenLayout layout = touch::LayOutOnScreenControls(screen);
+  const ImU32 ring = IM_COL32(255, 255, 255, 110), fill = IM_COL32(20, 24, 30, 80), text = IM_COL32(255, 255, 255, 200);
+  const ImVec2 stick{layout.stickCentre.x, layout.stickCentre.y};
+  list.AddCircleFilled(stick, layout.stickRadius, fill, 40);
+  list.AddCircle(stick, layout.stickRadius, ring, 40, 3);
+  const engine::Vec2 v = devices.stickValue();
+  list.AddCircleFilled({stick.x + v.x * layout.stickRadius * 0.6f, stick.y - v.y * layout.stickRadius * 0.6f},
+                       layout.stickRadius * 0.4f, ring, 32);
+  for (const touch::OnScreenButton& b : layout.buttons) {
+    list.AddCircleFilled({b.centre.x, b.centre.y}, b.radius, fill, 32);
+    list.AddCircle({b.centre.x, b.centre.y}, b.radius, ring, 32, 3);
+    engine::DrawCentredText(list, font, b.radius * 0.55f, b.centre - engine::Vec2{b.radius, b.radius},
+                            b.centre + engine::Vec2{b.radius, b.radius}, text, b.label);
+  }
+}
+
+}  // namespace
+
+GameWindow::~GameWindow() {
+  // The painter and renderer hold GL objects; they go while the context still exists.
+  painter_.reset();
+  renderer_.reset();
+  window_.reset();
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(engine::Runtime& runtime, std::string& error) {
+  std::unique_ptr<GameWindow> gw(new GameWindow(runtime));
+  const engine::UserSettings& settings = engine::Settings(runtime).settings();
+  engine::WindowOptions options;
+  options.fullscreen = settings.fullscreen;
+  options.vsync = settings.vsync;
+  gw->window_ = engine::GlWindow::Open(options, error);
+  if (!gw->window_) return nullptr;
+  gw->renderer_ = engine::Renderer::Create(gw->window_->dialect(), error);
+  if (!gw->renderer_) return nullptr;
+  const bool es = gw->window_->dialect() == engine::GlslDialect::Es300;
+  gw->painter_ = engine::UiPainter::Create(es ? "#version 300 es" : "#version 330 core", engine::FindUiFont(), runtime.log());
+  if (!gw->painter_) {
+    error = "the UI drawing could not start on this GL context";
+    return nullptr;
+  }
+  // Controllers are optional: without the subsystem the keyboard, mouse and touch still work.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  return gw;
+}
+
+void GameWindow::ApplySettings() {
+  engine::UserSettingsService& service = engine::Settings(runtime_);
+  if (service.revision() == appliedSettings_) return;
+  appliedSettings_ = service.revision();
+  const engine::UserSettings& s = service.settings();
+  window_->SetFullscreen(s.fullscreen);
+  window_->SetVsync(s.vsync);
+  if (auto* audio = runtime_.service<engine::AudioService>()) audio->system().SetMasterVolume(s.masterVolume);
+  devices_.SetLookTuning(s.lookSensitivity, s.invertLook);
+  fieldOfViewOffset_ = s.fieldOfView - engine::UserSettings{}.fieldOfView;
+}
+
+void GameWindow::HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    quit_ = true;
+    return;
+  }
+  if (focus_.Handle(event, runtime_)) return;
+  if (event.type == SDL_CONTROLLERDEVICEADDED) {
+    SDL_GameControllerOpen(event.cdevice.which);
+    return;
+  }
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == kFrameTimeKey && !event.key.repeat) {
+    showFrameTime_ = !showFrameTime_;
+    return;
+  }
+  touch::TouchInput& input = touch::Input(runtime_);
+  const engine::Vec2 screen = ScreenOf(*window_);
+  // A press on a widget button is the menu's, not the game's.
+  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.which != SDL_TOUCH_MOUSEID && !input.pointerLocked() &&
+      event.button.button == SDL_BUTTON_LEFT) {
+    const engine::Vec2 point{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+    if (engine::Button* button = engine::ui::ButtonAt(runtime_, point, screen)) {
+      button->Press();
+      return;
+    }
+    // A click into the view takes the pointer for mouse look (Esc gives it back); the click
+    // itself is not a shot.
+    if (runtime_.MainCameraObject()) {
+      input.SetPointerLocked(true);
+      return;
+    }
+  }
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) input.SetPointerLocked(false);
+  if (event.type == SDL_FINGERDOWN) {
+    const engine::Vec2 point{event.tfinger.x * screen.x, event.tfinger.y * screen.y};
+    if (engine::Button* button = engine::ui::ButtonAt(runtime_, point, screen)) {
+      button->Press();
+      return;
+    }
+  }
+  devices_.Handle(event, input, screen);
+}
+
+void GameWindow::Draw(float seconds) {
+  const int w = window_->width(), h = window_->height();
+  const engine::Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
+  const engine::SceneView view = engine::GatherSceneView(runtime_, h > 0 ? screen.x / screen.y : 1, fieldOfViewOffset_);
+  renderer_->Draw(view, w, h);
+  smoothedFrameMs_ += (seconds * 1000 - smoothedFrameMs_) * 0.1f;
+  painter_->Draw(runtime_, screen, seconds, [&](ImDrawList& list, ImFont* font) {
+    if (devices_.touchSeen()) DrawOnScreenControls(list, font, screen, devices_);
+    if (showFrameTime_) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.1f ms  %d draws", static_cast<double>(smoothedFrameMs_), renderer_->lastDrawCount());
+      list.AddText(font, 22 * screen.y / 720, {10, 10}, IM_COL32(255, 255, 80, 255), text);
+    }
+  });
+  if (keepFrames_) lastFrame_ = engine::ReadFramebuffer(w, h);
+}
+
+bool GameWindow::Frame(float seconds) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  ApplySettings();
+  touch::TouchInput& input = touch::Input(runtime_);
+  if (input.pointerLocked() != pointerLocked_) {
+    pointerLocked_ = input.pointerLocked();
+    SDL_SetRelativeMouseMode(pointerLocked_ ? SDL_TRUE : SDL_FALSE);
+  }
+  SDL_ShowCursor(input.pointerVisible() && !pointerLocked_ ? SDL_ENABLE : SDL_DISABLE);
+  if (focus_.focused()) devices_.Tick(input, seconds);
+  focus_.StepFrame(runtime_, seconds);
+  Draw(seconds);
+  window_->Swap();
+  return !quit_ && !runtime_.app().quitRequested();
+}
+
+}  // namespace window

@@ -1,0 +1,59 @@
+#pragma once
+// The game in a window: one call runs one frame (events in, a game frame, the 3D view, the
+// widgets and on-screen controls, the swap), so a desktop loop and a browser's frame callback
+// can both drive it. Applies the player's settings (display, sound level, look, field of view)
+// as they change.
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/render/gl_window.h"
+#include "platform/engine/render/renderer.h"
+#include "platform/engine/render/screenshot.h"
+#include "platform/engine/ui/ui_painter.h"
+#include "platform/touch/device_mapping.h"
+#include "platform/window/focus_gate.h"
+
+namespace window {
+
+class GameWindow {
+ public:
+  ~GameWindow();
+  // Null with the reason in `error` when no window or GL context can be made.
+  static std::unique_ptr<GameWindow> Open(engine::Runtime& runtime, std::string& error);
+
+  // One frame of `seconds` (the real time since the last one). False once the player closed the
+  // window or the game asked to quit.
+  bool Frame(float seconds);
+  // The last frame as drawn, read before its swap.
+  const engine::Pixels& lastFrame() const { return lastFrame_; }
+  // Keep a copy of every frame drawn (for screenshots); off by default, it costs a read-back.
+  void KeepFrames(bool keep) { keepFrames_ = keep; }
+  FocusGate& focus() { return focus_; }
+  engine::GlWindow& glWindow() { return *window_; }
+  bool frameTimeShown() const { return showFrameTime_; }
+
+ private:
+  explicit GameWindow(engine::Runtime& runtime) : runtime_(runtime) {}
+  void HandleEvent(const SDL_Event& event);
+  void ApplySettings();
+  void Draw(float seconds);
+
+  engine::Runtime& runtime_;
+  std::unique_ptr<engine::GlWindow> window_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::UiPainter> painter_;
+  touch::DeviceMapping devices_;
+  FocusGate focus_;
+  engine::Pixels lastFrame_;
+  bool keepFrames_ = false;
+  bool quit_ = false;
+  bool showFrameTime_ = false;
+  float smoothedFrameMs_ = 16.7f;
+  unsigned appliedSettings_ = ~0u;
+  float fieldOfViewOffset_ = 0;
+  bool pointerLocked_ = false;
+};
+
+}  // namespace window

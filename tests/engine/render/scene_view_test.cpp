@@ -1,0 +1,117 @@
+// What a frame draws, gathered from the scene: the lights as they are this frame, the nearest
+// local lights first, the fog, the field of view, the posed figures.
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/animation/animator.h"
+#include "platform/engine/render/figure_pose.h"
+#include "platform/engine/render/render_components.h"
+#include "platform/engine/render/scene_view.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+class SceneViewTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    engine::RegisterRenderComponents();
+    engine::RegisterAnimationComponents();
+    RuntimeTest::SetUp();
+  }
+};
+
+TEST_F(SceneViewTest, LightsAreReadEveryFrameNearestFirstAndAtMostEight) {
+  std::string objects = R"({"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "Sun", "components": [{"type": "Light", "lightType": 0, "intensity": 0.5}]})";
+  for (int i = 0; i < 10; ++i) {
+    objects += R"(, {"name": "Lamp)" + std::to_string(i) + R"(", "position": [0, 0, )" + std::to_string(10 + i * 5) +
+               R"(], "components": [{"type": "Light", "lightType": 1, "range": 4}]})";
+  }
+  WriteScene("Lights", "{\"objects\": [" + objects + "]}");
+  Start("Lights");
+  engine::SceneView view = engine::GatherSceneView(runtime(), 16.0f / 9);
+  ASSERT_EQ(view.lights.size(), static_cast<size_t>(engine::kMaxLocalLights));
+  EXPECT_EQ(view.lights.front().position.z, 10);
+  EXPECT_EQ(view.lights.back().position.z, 45);
+  EXPECT_NEAR(view.sunColor.x, 0.5f, 1e-6);
+
+  Get<engine::Light>("Lamp0").SetEnabled(false);
+  Get<engine::Light>("Sun").intensity = 0.25f;
+  view = engine::GatherSceneView(runtime(), 16.0f / 9);
+  EXPECT_EQ(view.lights.front().position.z, 15);
+  EXPECT_NEAR(view.sunColor.x, 0.25f, 1e-6);
+  Object("Sun").SetActive(false);
+  view = engine::GatherSceneView(runtime(), 16.0f / 9);
+  EXPECT_EQ(view.sunColor, engine::Vec3(0, 0, 0));
+}
+
+TEST_F(SceneViewTest, FogAndFieldOfViewComeFromTheSceneAndThePlayersOffset) {
+  WriteScene("View", R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 70}]},
+    {"name": "Look", "components": [{"type": "RenderSettings", "fog": true, "fogStart": 3, "fogEnd": 30}]},
+    {"name": "Crate", "components": [{"type": "MeshRenderer", "shape": 0}]}]})");
+  Start("View");
+  engine::SceneView view = engine::GatherSceneView(runtime(), 1.5f, 10);
+  EXPECT_TRUE(view.hasCamera);
+  EXPECT_EQ(view.fieldOfView, 80);
+  EXPECT_TRUE(view.fog);
+  EXPECT_EQ(view.fogStart, 3);
+  EXPECT_EQ(view.fogEnd, 30);
+  EXPECT_EQ(view.items.size(), 1u);
+  EXPECT_EQ(engine::GatherSceneView(runtime(), 1.5f, 500).fieldOfView, 150);
+  Object("Crate").SetActive(false);
+  EXPECT_TRUE(engine::GatherSceneView(runtime(), 1.5f).items.empty());
+}
+
+TEST_F(SceneViewTest, FigureTakesItsAnimatorStateElseWalksOrRunsByItsSpeed) {
+  WriteScene("Figure", R"({"objects": [
+    {"name": "Npc", "components": [{"type": "PosedFigure"}, {"type": "Animator"}]},
+    {"name": "Walker", "components": [{"type": "PosedFigure"}]}]})");
+  Start("Figure");
+  RunFrames(1);
+  auto& npc = Get<engine::PosedFigure>("Npc");
+  Get<engine::Animator>("Npc").SetInteger("AnimState", 3);
+  EXPECT_EQ(npc.ShownState(), engine::FigureState::Attack);
+  auto& walker = Get<engine::PosedFigure>("Walker");
+  EXPECT_EQ(walker.ShownState(), engine::FigureState::Idle);
+  for (int i = 0; i < 30; ++i) {
+    Object("Walker").transform().Translate({0, 0, 1.5f * kFrameTime});
+    RunFrames(1);
+  }
+  EXPECT_EQ(walker.ShownState(), engine::FigureState::Walk);
+  for (int i = 0; i < 30; ++i) {
+    Object("Walker").transform().Translate({0, 0, 6.0f * kFrameTime});
+    RunFrames(1);
+  }
+  EXPECT_EQ(walker.ShownState(), engine::FigureState::Run);
+  walker.state = engine::FigureState::Dead;
+  EXPECT_EQ(walker.ShownState(), engine::FigureState::Dead);
+  EXPECT_EQ(engine::GatherSceneView(runtime(), 1).items.size(), 12u);  // six parts each
+}
+
+TEST(FigurePose, GaitsSwingLegsOppositeAndTheDeadLieDown) {
+  auto legPitch = [](const std::vector<engine::PosedPart>& parts, engine::FigurePart which) {
+    for (const auto& p : parts) {
+      if (p.part == which) return engine::EulerAngles(p.rotation).x;
+    }
+    return -1.0f;
+  };
+  auto signedPitch = [](float degrees) { return degrees > 180 ? degrees - 360 : degrees; };
+  const auto walk = engine::PoseFigure(engine::FigureState::Walk, 1.8f, 0.25f);
+  const float left = signedPitch(legPitch(walk, engine::FigurePart::LeftLeg));
+  const float right = signedPitch(legPitch(walk, engine::FigurePart::RightLeg));
+  EXPECT_GT(std::abs(left), 10);
+  EXPECT_NEAR(left, -right, 1e-3);
+  const auto run = engine::PoseFigure(engine::FigureState::Run, 1.8f, 0.15f);
+  EXPECT_GT(std::abs(signedPitch(legPitch(run, engine::FigurePart::LeftLeg))), std::abs(left));
+  for (const auto& p : engine::PoseFigure(engine::FigureState::Dead, 1.8f, 0)) {
+    EXPECT_LT((p.pivot + p.rotation * p.centre).y, 0.5f) << static_cast<int>(p.part);
+  }
+  for (const auto& p : engine::PoseFigure(engine::FigureState::Idle, 1.8f, 0)) {
+    if (p.part == engine::FigurePart::Head) {
+      EXPECT_GT((p.pivot + p.rotation * p.centre).y, 1.5f);
+    }
+  }
+}
+
+}  // namespace
