@@ -8,8 +8,16 @@
 //   agent.cpp       enabling and start steps, the spawn routine, movement and animation pace,
 //                   ordered moves and changes of side
 //   perception.cpp  the sight and hearing test and the run to the target
-//   idle.cpp        watch and patrol loops, footsteps and model yaw
-//   combat.cpp      the attack loop
+//   idle.cpp        watch and patrol loops, the next waypoint, footsteps and model yaw
+//   combat.cpp      the attack loop, the shot and the turn
+//   orders.cpp      the player's follow and stay orders, the replies and the joke counter
+//
+// Beside it, the framework's NPC side that works on these fields: npc_registry (roll call,
+// closest-target search, move order), character_damage and body_part_damage, npc_attack,
+// npc_spawner, waypoint_group, move_trigger, and player_orders (the player's use ray).
+//
+// The target is set and dropped only through TargetPlayer, TargetNpc and DropTarget, so the
+// three fields that make it (target, TargetAIComponent, targetEyeHeight) never disagree.
 //
 // Conventions: times are game time (scaled seconds since the game started), distances metres,
 // angles degrees. A "transform reference" is a handle to the scene object whose transform is
@@ -17,6 +25,7 @@
 
 #include <vector>
 
+#include "npc/behaviour_trace.h"
 #include "npc/npc_animator.h"
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/audio/audio_source.h"
@@ -216,17 +225,44 @@ class AI : public engine::Component {
   // Changes sides and drops the target.
   void ChangeFaction(int factionChange);
 
+  // ---- The target: the one way to set and drop it ---------------------------------------------
+
+  // The player: its transform, aimed at PlayerAimHeight(); no target agent.
+  void TargetPlayer();
+  // Another NPC: its object, its agent and its eye height.
+  void TargetNpc(AI& other);
+  // No target. TargetAIComponent is kept (a change of side keeps it) unless `forgetAgent`.
+  void DropTarget(bool forgetAgent = false);
+
   // Perception: the sight and hearing test, which sets the result fields.
   void CanSeeTarget();
   // Runs to the target's current position; `position` plays no part.
   void SearchTarget(engine::Vec3 position);
 
-  // Behaviour routines.
+  // Idle behaviour (idle.cpp).
   engine::Routine StandWatch();
   engine::Routine Patrol();
-  engine::Routine AttackTarget();
+  // The waypoint after the one at `curWaypointNumber`, back and forth along the group; null
+  // when the group has no waypoint there. `currentWaypoint` plays no part.
+  engine::SceneObject* PickNextWaypoint(engine::SceneObject* currentWaypoint, int curWaypointNumber);
   engine::Routine PlayFootSteps();
   engine::Routine UpdateModelYaw();
+
+  // Combat (combat.cpp).
+  engine::Routine AttackTarget();
+  engine::Routine Shoot();
+  engine::Routine RotateTowards(engine::Vec3 position, float rotationSpeed, float turnTimer, bool attacking);
+  // Stops the turn routine this agent started last, if it still runs, and starts a new one.
+  void StartTurn(engine::Vec3 position, float rotationSpeed, float turnTimer, bool attacking);
+
+  // Orders (orders.cpp): a use by the player toggles following and staying.
+  void CommandNPC();
+
+  // ---- Behaviour trace ------------------------------------------------------------------------
+
+  const BehaviourTrace& trace() const { return trace_; }
+  // Records a decision of `routine` (see BehaviourTrace); `unit` non-null when `value` counts.
+  void Trace(const char* routine, const char* branch, float value = 0, const char* unit = nullptr);
 
   // ---- Points used by perception and the framework ----------------------------------------
 
@@ -248,7 +284,27 @@ class AI : public engine::Component {
  private:
   float Now() const;
   void SetAnimState(int state);
-  engine::AudioSource* AddVoiceSource(float volume);
+  void StopAgent();
+  // The two sources the NPC speaks and steps with: made on the first enabling, set up again on
+  // every later one.
+  engine::AudioSource* VoiceSource(engine::Ref<engine::AudioSource>& source, float volume);
+
+  // Steps shared by the idle loops (idle.cpp).
+  // The look-out step; true when the attack loop is to start (the caller starts and waits).
+  bool LookOutFindsEnemy();
+  void StopStep();
+  void FollowStep(bool initializeAnimFirst);
+
+  // A reply from the pair (orders.cpp); nothing while a joke plays.
+  void PlayReply(const engine::AudioClipRef& first, const engine::AudioClipRef& second, bool checkJoke);
+  bool JokePlaying() const;
+  // A taunt or alert drawn from `clips` (combat.cpp).
+  void PlayVocal(const std::vector<engine::AudioClipRef>& clips, float volume);
+
+  engine::RoutineHandle turnRoutine_;
+  engine::RoutineHandle footstepsRoutine_;
+  engine::RoutineHandle modelYawRoutine_;
+  BehaviourTrace trace_;
 };
 
 }  // namespace npc
