@@ -29,6 +29,8 @@ void MoveTrigger::OnUpdate() {
   // Arrived as the idle loop counts it: not farther than the arrival radius.
   if (engine::Distance(npc->transform().position(), destination->transform().position()) > npc->pickNextDestDist) return;
   faced = true;
+  // The send-off asked any turn to end (GoToPosition); this new one is meant, as with an order.
+  npc->cancelRotate = false;
   npc->StartTurn(player->transform().position(), kFacePlayerTurnSpeed, kFacePlayerTurnSeconds, false);
   npc->Trace("MoveTrigger", "arrived: face the player");
 }
