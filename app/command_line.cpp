@@ -23,6 +23,7 @@ const char* Usage() {
          "  --content DIR      read scenes and sounds from DIR\n"
          "  --data-dir DIR     keep the saved progress and the log in DIR\n"
          "  --seed S           seed of the random generator, for exact replays\n"
+         "  --trace-npc NAME   print the decisions of the NPC named NAME as they happen\n"
          "  --help             show this text\n";
 }
 
@@ -71,6 +72,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--seed needs a whole number, not '" + text + "'";
         return false;
       }
+    } else if (arg == "--trace-npc") {
+      if (!value(text)) return false;
+      if (text.empty()) {
+        error = "--trace-npc needs the name of an NPC";
+        return false;
+      }
+      options.traceNpc = text;
     } else {
       error = "unknown option '" + arg + "' (see --help)";
       return false;

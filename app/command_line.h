@@ -19,6 +19,7 @@ struct Options {
   std::optional<std::filesystem::path> contentDir;
   std::optional<std::filesystem::path> dataDir;
   uint64_t seed = 0;
+  std::optional<std::string> traceNpc;  // print this NPC's decisions as they happen
 };
 
 // Fills `options`; on a bad argument returns false with one line in `error`.
