@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the NPCs' sound clips into content/sounds/npc/: spoken replies, taunts, alerts and the
+"""Writes the NPCs' sound clips into content/sounds/ as npc_*.wav: spoken replies, taunts, alerts and the
 joke (speech from espeak-ng), and synthesised footsteps and a rifle shot. Short mono 16-bit WAV
 files; the ones it writes are committed, so the build never runs this. Run it by hand after
 changing a line below (it needs espeak-ng):
@@ -105,13 +105,13 @@ def shot():
 
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "content" / "sounds" / "npc"
+    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "content" / "sounds"
     folder.mkdir(parents=True, exist_ok=True)
     for name, (voice, text) in SPEECH.items():
-        speak(voice, text, folder / (name + ".wav"))
+        speak(voice, text, folder / ("npc_" + name + ".wav"))
     for n in range(1, 4):
-        write_wav(folder / ("step%d.wav" % n), footstep(n))
-    write_wav(folder / "shot.wav", shot())
+        write_wav(folder / ("npc_step%d.wav" % n), footstep(n))
+    write_wav(folder / "npc_shot.wav", shot())
 
 
 if __name__ == "__main__":
