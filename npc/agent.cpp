@@ -303,7 +303,9 @@ void AI::DropTarget(bool forgetAgent) {
 void AI::Trace(const char* routine, const char* branch, float value, const char* unit) {
   const Decision decision{Now(), routine, branch, value, unit};
   const std::string& name = object().name();
-  if (trace_.Record(decision)) {
+  const BehaviourTrace::Outcome outcome = trace_.Record(decision);
+  if (outcome == BehaviourTrace::Outcome::Repeat) return;
+  if (outcome == BehaviourTrace::Outcome::StormStarted) {
     runtime().log().Warning("NPC '" + name + "' switches " + routine + " more than " +
                             std::to_string(BehaviourTrace::kStormSwitches) + " times a second; its last decisions:\n" +
                             trace_.Describe());

@@ -40,9 +40,9 @@ BehaviourTrace::RoutineState& BehaviourTrace::StateOf(const char* routine) {
   return routines_.back();
 }
 
-bool BehaviourTrace::Record(const Decision& decision) {
+BehaviourTrace::Outcome BehaviourTrace::Record(const Decision& decision) {
   RoutineState& state = StateOf(decision.routine);
-  if (SameName(state.lastBranch, decision.branch)) return false;
+  if (SameName(state.lastBranch, decision.branch)) return Outcome::Repeat;
   state.lastBranch = decision.branch;
 
   ring_[next_] = decision;
@@ -53,11 +53,11 @@ bool BehaviourTrace::Record(const Decision& decision) {
   state.switchTimes[state.next] = decision.time;
   state.next = (state.next + 1) % state.switchTimes.size();
   if (state.count < state.switchTimes.size()) ++state.count;
-  if (stormReported_ || state.count < state.switchTimes.size()) return false;
+  if (stormReported_ || state.count < state.switchTimes.size()) return Outcome::Kept;
   const float oldest = state.switchTimes[state.next];  // the slot written next is the oldest
-  if (decision.time - oldest >= 1) return false;
+  if (decision.time - oldest >= 1) return Outcome::Kept;
   stormReported_ = true;
-  return true;
+  return Outcome::StormStarted;
 }
 
 std::vector<Decision> BehaviourTrace::Decisions() const {

@@ -34,9 +34,12 @@ class BehaviourTrace {
   // More branch switches than this by one routine within one second is a storm.
   static constexpr int kStormSwitches = 8;
 
-  // Records `decision` unless it repeats the routine's last branch. True when this record starts
-  // the NPC's first switching storm (the caller reports it).
-  bool Record(const Decision& decision);
+  enum class Outcome {
+    Repeat,        // the routine's last branch again: nothing kept
+    Kept,          // a new decision
+    StormStarted,  // a new decision that starts the NPC's first switching storm (report it)
+  };
+  Outcome Record(const Decision& decision);
 
   // The decisions kept, oldest first.
   std::vector<Decision> Decisions() const;

@@ -44,7 +44,8 @@ TEST(BehaviourTraceTest, KeepsOnlyChangesOfBranchAndTheNewestDecisions) {
   npc::BehaviourTrace trace;
   EXPECT_TRUE(trace.Decisions().empty());
   trace.Record({1.0f, "StandWatch", "at home: stop"});
-  trace.Record({1.3f, "StandWatch", "at home: stop"});  // the same choice again: no decision
+  EXPECT_EQ(trace.Record({1.3f, "StandWatch", "at home: stop"}), npc::BehaviourTrace::Outcome::Repeat)
+      << "the same choice again is no decision";
   trace.Record({1.6f, "StandWatch", "follow the player"});
   ASSERT_EQ(trace.Decisions().size(), 2u);
   EXPECT_EQ(trace.Decisions()[1].Describe(), "1.60 StandWatch: follow the player");
@@ -64,12 +65,13 @@ TEST(BehaviourTraceTest, ASwitchingStormIsReportedOnce) {
   npc::BehaviourTrace trace;
   int reports = 0;
   // Nine switches within 0.9 s is one more than the limit.
-  for (int i = 0; i < 30; ++i) reports += trace.Record({0.1f * static_cast<float>(i), "StandWatch", i % 2 ? "a" : "b"});
+  for (int i = 0; i < 30; ++i) reports += trace.Record({0.1f * static_cast<float>(i), "StandWatch", i % 2 ? "a" : "b"}) ==
+                                             npc::BehaviourTrace::Outcome::StormStarted;
   EXPECT_EQ(reports, 1);
   EXPECT_TRUE(trace.stormReported());
 
   npc::BehaviourTrace calm;
-  for (int i = 0; i < 30; ++i) reports += calm.Record({0.2f * static_cast<float>(i), "StandWatch", i % 2 ? "a" : "b"});
+  for (int i = 0; i < 30; ++i) calm.Record({0.2f * static_cast<float>(i), "StandWatch", i % 2 ? "a" : "b"});
   EXPECT_FALSE(calm.stormReported()) << "five switches a second";
 }
 
