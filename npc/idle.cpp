@@ -3,6 +3,7 @@
 // that run for its whole life (footsteps and model yaw).
 
 #include "npc/ai.h"
+#include "npc/behaviour_costs.h"
 #include "npc/npc_registry.h"
 #include "npc/waypoint_group.h"
 #include "platform/engine/physics/physics_service.h"
@@ -50,6 +51,7 @@ bool AI::LookOutFindsEnemy() {
 
   // 4. Otherwise ask the registry who is nearest, for the next pass to look at.
   if (NPCRegistry* registry = NPCRegistryComponent.get()) {
+    const CostScope cost(Costs().registrySearchSeconds, Costs().registrySearches);
     registry->FindClosestTarget(*this, transform().position(), attackRangeAmt, factionNum);
   }
   return false;
