@@ -185,6 +185,24 @@ TEST_F(CombatTest, ARefusedFireStillCostsTheWholeShotRoutine) {
   EXPECT_EQ(AnimState("Fighter"), npc::kAnimIdle);
 }
 
+TEST_F(CombatTest, AShotCutOffByEnablingTheNpcAgainDoesNotHoldItStillForGood) {
+  StartRange({Npc("Sentry", {0, 0, 0}, {{"factionNum", 1}})});
+  RunUntilSettled({"Sentry"});
+  npc::AI& sentry = Ai("Sentry");
+  sentry.StartRoutine(sentry.Shoot());
+  sentry.StartRoutine(sentry.RotateTowards({5, 0, 5}, 10, 2, false));
+  ASSERT_FALSE(sentry.attackFinished);
+  ASSERT_TRUE(sentry.turning);
+  engine::SceneObject& body = Object("Sentry");
+  body.SetActive(false);
+  body.SetActive(true);  // every routine stops: the shot never reaches its last step
+  EXPECT_TRUE(sentry.attackFinished);
+  EXPECT_FALSE(sentry.turning);
+  // Sent home from its new spawn, it walks there.
+  sentry.startPosition = {0, 0, 10};
+  ASSERT_TRUE(RunUntil([&] { return engine::Distance(sentry.transform().position(), Vec3(0, 0, 10)) < 2.5f; }, 900));
+}
+
 // ---- Losing the target -------------------------------------------------------------------------
 
 TEST_F(CombatTest, AHiddenTargetIsSearchedForSixSecondsAfterItWasLastSeenThenDropped) {

@@ -261,6 +261,31 @@ TEST_F(IdleTest, ThePatrolLoopAlwaysPausesAndTheWatchLoopOnlyOneFrameWhileTheFir
   EXPECT_FLOAT_EQ(Ai("Guard").attackRangeAmt, -1) << "not before 0.3 s";
 }
 
+TEST_F(IdleTest, AfterAFightTheWatchLoopMovesAtOnceAndThePatrolLoopOnlyAfterItsPause) {
+  StartRange({Route({{-6, 0, 8}, {6, 0, 8}}), Npc("Guard", {-6, 0, 3}, Calm({{"waypointGroup", "Route"}})),
+              Npc("Sentry", {0, 0, 0}, Calm())});
+  RunUntilSettled({"Sentry", "Guard"});  // past the attack loop's first-second wait
+  for (const char* name : {"Sentry", "Guard"}) {
+    Quiet(name);
+    npc::AI& npc = Ai(name);
+    // Heard something with nothing to fight: the look-out starts the attack loop, which ends at
+    // once (no target).
+    npc.heardPlayer = true;
+    npc.speedAmt = -1;
+    npc.startPosition = npc.transform().position() + Vec3(0, 0, 8);
+  }
+  Ai("Sentry").StartRoutine(Ai("Sentry").StandWatch());
+  Ai("Guard").StartRoutine(Ai("Guard").Patrol());
+  EXPECT_FALSE(Ai("Sentry").heardPlayer) << "the fight ran";
+  EXPECT_FALSE(Ai("Guard").heardPlayer) << "the fight ran";
+  EXPECT_FLOAT_EQ(Ai("Sentry").speedAmt, Ai("Sentry").walkSpeed) << "straight on to its movement step";
+  EXPECT_FLOAT_EQ(Ai("Guard").speedAmt, -1);
+  RunFrames(16);
+  EXPECT_FLOAT_EQ(Ai("Guard").speedAmt, -1) << "within its 0.3 s pause";
+  RunFrames(3);
+  EXPECT_FLOAT_EQ(Ai("Guard").speedAmt, Ai("Guard").walkSpeed) << "a new pass, walking its patrol";
+}
+
 // ---- Following ---------------------------------------------------------------------------------
 
 TEST_F(IdleTest, AFollowerRunsBeyondTwiceTheArrivalRadiusAndWalksOnlyTwoSecondsAfterItLastRan) {

@@ -118,6 +118,16 @@ TEST_F(OrdersTest, HoldingTheUseButtonForThirtyFramesGivesOneOrder) {
   EXPECT_EQ(Ai("Ally").jokeCount, 1) << "one call of CommandNPC";
 }
 
+TEST_F(OrdersTest, AnOrderCancelsTheSprint) {
+  PinnedAlly();
+  auto& walker = *Player().GetComponent<fps::PlayerWalker>();
+  walker.RequestSprint();
+  ASSERT_TRUE(walker.sprintActive);
+  Use();
+  EXPECT_FALSE(walker.sprintActive);
+  EXPECT_TRUE(Ai("Ally").followPlayer);
+}
+
 TEST_F(OrdersTest, AnAllyBehindAWallWithinReachGetsNoOrder) {
   StartOrders({Ally("Ally", {0, 0, 0}), Box("Screen", {0, 1, -0.8f}, {2, 2, 0.1f})});
   RunUntilSettled({"Ally"});
