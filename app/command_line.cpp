@@ -24,6 +24,7 @@ const char* Usage() {
          "  --data-dir DIR     keep the saved progress and the log in DIR\n"
          "  --seed S           seed of the random generator, for exact replays\n"
          "  --screenshot PATH  (window) write the last frame as a PNG to PATH; with --frames N, after N frames\n"
+         "  --trace-npc NAME   print the decisions of the NPC named NAME as they happen\n"
          "  --help             show this text\n"
          "Without --headless the game opens a window where there is a display, and runs headless\n"
          "where there is none.\n";
@@ -83,6 +84,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--seed needs a whole number, not '" + text + "'";
         return false;
       }
+    } else if (arg == "--trace-npc") {
+      if (!value(text)) return false;
+      if (text.empty()) {
+        error = "--trace-npc needs the name of an NPC";
+        return false;
+      }
+      options.traceNpc = text;
     } else {
       error = "unknown option '" + arg + "' (see --help)";
       return false;

@@ -23,6 +23,7 @@ struct Options {
   // last one as a PNG.
   bool framesGiven = false;
   std::optional<std::filesystem::path> screenshot;
+  std::optional<std::string> traceNpc;  // print this NPC's decisions as they happen
 };
 
 // Fills `options`; on a bad argument returns false with one line in `error`.

@@ -10,6 +10,8 @@
 #include "app/command_line.h"
 #include "app/window_run.h"
 #include "game/game_setup.h"
+#include "npc/ai.h"
+#include "npc/behaviour_trace.h"
 #include "platform/engine/base/data_folders.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
     services.audio = windowed ? engine::AudioBackendChoice::Auto : engine::AudioBackendChoice::Silent;
   }
   engine::AddEngineServices(runtime, services);
+
+  // --trace-npc: one line per decision of that NPC, "npc <name> <time> <routine>: <branch>".
+  if (options.traceNpc) {
+    npc::WatchNpcDecisions(*options.traceNpc, [](const npc::AI& watched, const npc::Decision& decision) {
+      std::printf("npc %s %s\n", watched.object().name().c_str(), decision.Describe().c_str());
+    });
+  }
 
   const std::string scene = options.scene.value_or(runtime.build().firstScene);
   // A bad or unknown scene is reported by the runtime's log in one line.

@@ -54,8 +54,15 @@ void AI::SetAnimState(int state) {
   if (engine::Animator* animator = AnimatorComponent.get()) animator->SetInteger(kAnimStateParameter, state);
 }
 
-engine::AudioSource* AI::AddVoiceSource(float volume) {
-  engine::AudioSource* source = object().AddComponent<engine::AudioSource>();
+void AI::StopAgent() {
+  if (engine::NavAgent* feet = agent.get()) feet->Stop();
+}
+
+engine::AudioSource* AI::VoiceSource(engine::Ref<engine::AudioSource>& held, float volume) {
+  // A source of its own from an earlier enabling is set up again rather than joined by another:
+  // an NPC switched on and off would otherwise pile up sources for good.
+  engine::AudioSource* source = held.get();
+  if (!source || &source->object() != &object()) source = object().AddComponent<engine::AudioSource>();
   source->spatialBlend = 1;
   source->volume = volume;
   source->pitch = 1;
@@ -91,8 +98,8 @@ void AI::OnEnabled() {
   collisionState = false;
 
   // 5, 6. Its own footstep and voice sources.
-  footstepsFx = AddVoiceSource(footStepVol);
-  vocalFx = AddVoiceSource(vocalVol);
+  footstepsFx = VoiceSource(footstepsFx, footStepVol);
+  vocalFx = VoiceSource(vocalFx, vocalVol);
 
   // 7. What the sight ray sees.
   searchMask = fps::layers::kNpcSightMask;
@@ -124,6 +131,10 @@ void AI::OnEnabled() {
   // 14. An NPC placed in the scene spawns itself; a spawner starts its own NPCs.
   if (!spawned) {
     StopAllRoutines();
+    // A shot or a turn cut off here never reaches its last step: without this, the NPC would
+    // never travel again (TravelToPoint waits for the shot) and never turn again.
+    attackFinished = true;
+    turning = false;
     StartRoutine(SpawnNPC());
   }
 }
@@ -181,8 +192,10 @@ engine::Routine AI::SpawnNPC() {
   spawnTime = Now();
 
   // 5. The routines that run for the NPC's whole life.
-  StartRoutine(PlayFootSteps());
-  if (objectWithAnims.get() != &object()) StartRoutine(UpdateModelYaw());
+  // A spawn restarted by an idle loop (a watcher turned hunter) finds them running already, and
+  // a second pair would step and turn twice.
+  if (!footstepsRoutine_.running()) footstepsRoutine_ = StartRoutine(PlayFootSteps());
+  if (objectWithAnims.get() != &object() && !modelYawRoutine_.running()) modelYawRoutine_ = StartRoutine(UpdateModelYaw());
 
   // 6. The first behaviour.
   engine::SceneObject* player = playerTransform.get();
@@ -191,13 +204,13 @@ engine::Routine AI::SpawnNPC() {
   if (huntPlayer) {
     // 6.1 A hunter joins faction 2 and runs at the player from the first moment.
     factionNum = 2;
-    target = playerTransform;
-    targetEyeHeight = PlayerAimHeight();
+    TargetPlayer();
     if (player) {
       const engine::Transform& body = player->transform();
       lastVisibleTargetPosition = body.position() + body.up() * targetEyeHeight;
     }
     attackRange = kHunterAttackRange;
+    Trace("SpawnNPC", "hunt the player");
     StartRoutine(AttackTarget());
     speedAmt = runSpeed;
     if (engine::SceneObject* playerObject = playerObj.get()) TravelToPoint(playerObject->transform().position());
@@ -207,10 +220,12 @@ engine::Routine AI::SpawnNPC() {
     speedAmt = runSpeed;
     startPosition = firstPoint->transform().position();
     TravelToPoint(startPosition);
+    Trace("SpawnNPC", "patrol");
     StartRoutine(Patrol());
   } else {
     // 6.3 Everyone else keeps watch at home.
     TravelToPoint(startPosition);
+    Trace("SpawnNPC", "stand watch");
     StartRoutine(StandWatch());
   }
 }
@@ -261,7 +276,41 @@ void AI::GoToPosition(engine::Vec3 position, bool runToPos) {
 
 void AI::ChangeFaction(int factionChange) {
   factionNum = factionChange;
+  DropTarget();
+}
+
+// ---- The target ----------------------------------------------------------------------------
+
+void AI::TargetPlayer() {
+  target = playerTransform;
+  TargetAIComponent = nullptr;
+  targetEyeHeight = PlayerAimHeight();
+}
+
+void AI::TargetNpc(AI& other) {
+  target = &other.object();
+  TargetAIComponent = &other;
+  targetEyeHeight = other.eyeHeight;
+}
+
+void AI::DropTarget(bool forgetAgent) {
   target = nullptr;
+  if (forgetAgent) TargetAIComponent = nullptr;
+}
+
+// ---- Behaviour trace -----------------------------------------------------------------------
+
+void AI::Trace(const char* routine, const char* branch, float value, const char* unit) {
+  const Decision decision{Now(), routine, branch, value, unit};
+  const std::string& name = object().name();
+  const BehaviourTrace::Outcome outcome = trace_.Record(decision);
+  if (outcome == BehaviourTrace::Outcome::Repeat) return;
+  if (outcome == BehaviourTrace::Outcome::StormStarted) {
+    runtime().log().Warning("NPC '" + name + "' switches " + routine + " more than " +
+                            std::to_string(BehaviourTrace::kStormSwitches) + " times a second; its last decisions:\n" +
+                            trace_.Describe());
+  }
+  if (const DecisionWatcher* watcher = DecisionWatcherFor(name)) (*watcher)(*this, decision);
 }
 
 // ---- Description ---------------------------------------------------------------------------
@@ -407,6 +456,8 @@ void AI::Describe(engine::Describer<AI>& d) {
   d.Routine("AttackTarget", &AI::AttackTarget);
   d.Routine("PlayFootSteps", &AI::PlayFootSteps);
   d.Routine("UpdateModelYaw", &AI::UpdateModelYaw);
+  d.Routine("Shoot", &AI::Shoot);
+  d.Operation("CommandNPC", &AI::CommandNPC);
 }
 
 }  // namespace npc

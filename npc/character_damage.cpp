@@ -13,11 +13,13 @@ void CharacterDamage::ApplyDamage(const fps::Damage& hit) {
   if (dead_ || !(hit.amount >= 0)) return;
   RememberHit(hit);
   AI* npc = GetComponent<AI>();
+  // Read before retaliation, which may turn it round.
+  const bool fromBehind = hit.isMelee && npc && npc->playerIsBehind;
   if (npc) {
     npc->attackedTime = static_cast<float>(runtime().clock().time());
     Retaliate(*npc, hit);
   }
-  hitPoints -= hit.amount;
+  hitPoints -= fromBehind ? hit.amount * behindMeleeMultiplier : hit.amount;
   if (hitPoints <= 0) Die(npc);
 }
 
@@ -32,9 +34,7 @@ void CharacterDamage::Retaliate(AI& npc, const fps::Damage& hit) {
   engine::SceneObject* player = npc.playerObj.get();
   if (player && attacker->transform().IsChildOf(player->transform())) {
     if (npc.ignoreFriendlyFire) return;
-    npc.target = npc.playerTransform;
-    npc.targetEyeHeight = npc.PlayerAimHeight();
-    npc.TargetAIComponent = nullptr;
+    npc.TargetPlayer();
     npc.playerAttacked = true;
     npc.damaged = true;
     return;
@@ -42,9 +42,7 @@ void CharacterDamage::Retaliate(AI& npc, const fps::Damage& hit) {
 
   AI* other = attacker->GetComponentInParent<AI>();
   if (other && other != &npc && other->factionNum != npc.factionNum) {
-    npc.target = &other->object();
-    npc.TargetAIComponent = other;
-    npc.targetEyeHeight = other->eyeHeight;
+    npc.TargetNpc(*other);
     npc.damaged = true;
   }
 }
@@ -68,6 +66,7 @@ void CharacterDamage::Die(AI* npc) {
 
 void CharacterDamage::Describe(engine::Describer<CharacterDamage>& d) {
   d.Field("hitPoints", &CharacterDamage::hitPoints);
+  d.Field("behindMeleeMultiplier", &CharacterDamage::behindMeleeMultiplier);
 }
 
 }  // namespace npc

@@ -12,6 +12,8 @@
 // Death: the agent leaves the NPC registry and is reported to its spawner, its routines stop,
 // the agent and its navigation agent are switched off (attackers then see a disabled agent and
 // drop it) and its animation stops; the body stays where it fell.
+//
+// A melee hit from behind (the agent's playerIsBehind) takes behindMeleeMultiplier times its amount.
 
 #include "platform/engine/core/reflection.h"
 #include "platform/fps/damage_receiver.h"
@@ -27,6 +29,9 @@ class CharacterDamage : public fps::DamageReceiver {
  public:
   // Scene settings.
   float hitPoints = 100;        // current hit points; the NPC dies at 0 or below
+  // Factor on a melee hit while the NPC's last sight test found the player behind it (a strike
+  // it did not see coming).
+  float behindMeleeMultiplier = 2;
   // Run-time state.
   float initialHitPoints = 100;  // hit points when the NPC came alive (the base of the share)
 

@@ -1,22 +1,239 @@
-// What an NPC does while it is not fighting, and the two routines that run for its whole life
-// (footsteps and model yaw).
-//
-// The watch and patrol loops are not written yet: for now each ends as soon as it starts, so a
-// spawned NPC travels to its home point or first waypoint and stays there.
+// What an NPC does while it is not fighting: the watch loop, the patrol loop and the choice of
+// the next waypoint, with the look-out, stop and follow steps they share; and the two routines
+// that run for its whole life (footsteps and model yaw).
 
 #include "npc/ai.h"
+#include "npc/behaviour_costs.h"
+#include "npc/npc_registry.h"
+#include "npc/waypoint_group.h"
+#include "platform/engine/physics/physics_service.h"
 
 namespace npc {
 namespace {
 
 // How fast the model turns to its standing or moving yaw, degrees per second.
 constexpr float kModelYawSpeed = 180;
+// Between passes (the watch loop waits one frame instead while the first-pass flag is up).
+constexpr double kPassPauseSeconds = 0.3;
+// For this long after a hit the NPC's reach grows by kHurtReachFactor.
+constexpr float kHurtSeconds = 6;
+constexpr float kHurtReachFactor = 6;
+// A follower that ran keeps running this long before it slows to a walk.
+constexpr float kKeepRunningSeconds = 2;
 
 }  // namespace
 
-engine::Routine AI::StandWatch() { co_return; }
+// ---- Shared steps --------------------------------------------------------------------------
 
-engine::Routine AI::Patrol() { co_return; }
+bool AI::LookOutFindsEnemy() {
+  const float now = Now();
+
+  // 1. A hurt NPC looks much farther.
+  attackRangeAmt = attackedTime + kHurtSeconds > now ? attackRange * kHurtReachFactor : attackRange;
+
+  // 2. The NPC's bodies stop blocking the player's, once per enabling (retried until the player
+  // has a body capsule).
+  engine::SceneObject* player = playerObj.get();
+  const fps::WalkerStance* walker = FPSWalker.get();
+  const engine::Collider* capsule = walker ? static_cast<const engine::Collider*>(walker->bodyCapsule.get()) : nullptr;
+  if (player && player->activeInHierarchy() && !collisionState && capsule) {
+    if (engine::PhysicsService* physics = runtime().service<engine::PhysicsService>()) {
+      for (const engine::Ref<engine::Collider>& own : colliders) {
+        if (const engine::Collider* collider = own.get()) physics->IgnoreCollision(*collider, *capsule);
+      }
+    }
+    collisionState = true;
+  }
+
+  // 3. Seen or heard: fight.
+  CanSeeTarget();
+  if ((target && targetVisible) || heardPlayer || heardTarget) return true;
+
+  // 4. Otherwise ask the registry who is nearest, for the next pass to look at.
+  if (NPCRegistry* registry = NPCRegistryComponent.get()) {
+    const CostScope cost(Costs().registrySearchSeconds, Costs().registrySearches);
+    registry->FindClosestTarget(*this, transform().position(), attackRangeAmt, factionNum);
+  }
+  return false;
+}
+
+void AI::StopStep() {
+  speedAmt = 0;
+  StopAgent();
+  SetSpeed(0);
+  if (attackFinished && attackTime < Now()) SetAnimState(kAnimIdle);
+}
+
+void AI::FollowStep(bool initializeAnimFirst) {
+  engine::SceneObject* player = playerTransform.get();
+  if (!player) return;
+  const engine::Vec3 playerPosition = player->transform().position();
+  const float d = engine::Distance(playerPosition, transform().position());
+
+  // 1. Close enough.
+  if (d <= pickNextDestDist) {
+    StopStep();
+    return;
+  }
+
+  // 2. Run to catch up, and walk again only 2 s after the last running step.
+  if (d > 2 * pickNextDestDist) {
+    speedAmt = runSpeed;
+    lastRunTime = Now();
+  } else if (lastRunTime + kKeepRunningSeconds < Now()) {
+    speedAmt = walkSpeed;
+  }
+  if (initializeAnimFirst) InitializeAnim();
+  TravelToPoint(playerPosition);
+}
+
+// ---- Watch loop ----------------------------------------------------------------------------
+
+engine::Routine AI::StandWatch() {
+  Trace("StandWatch", "start");
+  for (;;) {
+    // 1. Turned hunter: spawn again as one.
+    if (huntPlayer) {
+      Trace("StandWatch", "huntPlayer set: spawn again");
+      StartRoutine(SpawnNPC());
+      co_return;
+    }
+
+    // 2. Look out; a fight runs to its end, then straight on to the movement step.
+    if (LookOutFindsEnemy()) {
+      Trace("StandWatch", "attack");
+      engine::RoutineHandle fight = StartRoutine(AttackTarget());
+      co_await fight;
+    }
+
+    // 3. Move, unless it fired within the last 2 s.
+    if (attackTime < Now()) {
+      const float fromHome = engine::Distance(startPosition, transform().position());
+      if (followPlayer && !orderedMove) {
+        Trace("StandWatch", "follow the player");
+        FollowStep(true);
+      } else if (fromHome > pickNextDestDist) {
+        Trace("StandWatch", orderedMove ? "ordered move: run home" : "walk home", fromHome, "m");
+        speedAmt = orderedMove ? runSpeed : walkSpeed;
+        InitializeAnim();
+        TravelToPoint(startPosition);
+      } else {
+        Trace("StandWatch", "at home: stop");
+        StopStep();
+      }
+    }
+
+    // 4. Pass pause.
+    if (animInit) {
+      co_await engine::NextFrame();
+    } else {
+      co_await engine::Seconds(kPassPauseSeconds);
+    }
+  }
+}
+
+// ---- Patrol loop ---------------------------------------------------------------------------
+
+engine::Routine AI::Patrol() {
+  Trace("Patrol", "start");
+  for (;;) {
+    // 1. Turned hunter: spawn again as one.
+    if (huntPlayer) {
+      Trace("Patrol", "huntPlayer set: spawn again");
+      StartRoutine(SpawnNPC());
+      co_return;
+    }
+
+    // 2. Nothing to patrol.
+    WaypointGroup* group = waypointGroup.get();
+    engine::SceneObject* waypoint = curWayPoint.get();
+    if (!waypoint || !group) {
+      Trace("Patrol", "waypoint missing: stand watch");
+      StartRoutine(StandWatch());
+      co_return;
+    }
+
+    // 3. Arrival at the current waypoint P.
+    const engine::Vec3 P = waypoint->transform().position();
+    const float d = engine::Distance(P, transform().position());
+    const int n = group->IndexOf(waypoint);
+    const int last = group->Count() - 1;
+    if (patrolOnce && n == last) {
+      if (d < pickNextDestDist) {
+        speedAmt = 0;
+        startPosition = P;
+        Trace("Patrol", "last waypoint of patrolOnce: stand watch");
+        StartRoutine(StandWatch());
+        co_return;
+      }
+    } else if (d < pickNextDestDist) {
+      if (group->Count() == 1) {
+        speedAmt = 0;
+        startPosition = P;
+        Trace("Patrol", "the only waypoint: stand watch");
+        StartRoutine(StandWatch());
+        co_return;
+      }
+      curWayPoint = PickNextWaypoint(waypoint, n);
+      if (spawned) walkOnPatrol = true;
+      Trace("Patrol", "waypoint reached", static_cast<float>(n), "#");
+    }
+
+    // 4. Look out; after a fight a new pass begins 0.3 s later.
+    if (LookOutFindsEnemy()) {
+      Trace("Patrol", "attack");
+      engine::RoutineHandle fight = StartRoutine(AttackTarget());
+      co_await fight;
+      co_await engine::Seconds(kPassPauseSeconds);
+      continue;
+    }
+
+    // 5. Move, unless it fired within the last 2 s.
+    if (attackTime < Now()) {
+      if (orderedMove && !followPlayer) {
+        const float fromHome = engine::Distance(startPosition, transform().position());
+        if (fromHome > pickNextDestDist) {
+          Trace("Patrol", "ordered move: run there", fromHome, "m");
+          speedAmt = runSpeed;
+          TravelToPoint(startPosition);
+        } else {
+          StopStep();
+          Trace("Patrol", "ordered move arrived: stand watch");
+          StartRoutine(StandWatch());
+          co_return;
+        }
+      } else if (followPlayer && !orderedMove) {
+        Trace("Patrol", "follow the player");
+        FollowStep(false);
+      } else {
+        Trace("Patrol", "to waypoint");
+        speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
+        TravelToPoint(P);
+      }
+    }
+
+    // 6. Pass pause, always 0.3 s.
+    co_await engine::Seconds(kPassPauseSeconds);
+  }
+}
+
+engine::SceneObject* AI::PickNextWaypoint(engine::SceneObject* /*currentWaypoint*/, int curWaypointNumber) {
+  WaypointGroup* group = waypointGroup.get();
+  if (!group) return nullptr;
+  const int n = curWaypointNumber;
+  if (countBackwards) {
+    if (n == 0) {
+      countBackwards = false;
+      return group->At(1);
+    }
+    return group->At(n - 1);
+  }
+  if (n < group->Count() - 1) return group->At(n + 1);
+  countBackwards = true;
+  return group->At(n - 1);
+}
+
+// ---- Life-long routines --------------------------------------------------------------------
 
 engine::Routine AI::PlayFootSteps() {
   for (;;) {

@@ -1,6 +1,9 @@
 #include "npc/npc_attack.h"
 
+#include <span>
+
 #include "npc/ai.h"
+#include "npc/behaviour_costs.h"
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/damage_receiver.h"
 
@@ -20,7 +23,12 @@ bool NPCAttack::Fire() {
   const engine::Vec3 eye = npc->EyePoint();
   const engine::Vec3 direction = engine::Normalized(npc->lastVisibleTargetPosition - eye);
   const engine::Transform& self = npc->transform();
-  for (const engine::PhysicsHit& hit : physics->RaycastAll(eye, direction, range, npc->searchMask)) {
+  std::span<const engine::PhysicsHit> shotHits;
+  {
+    const CostScope cost(Costs().rayQuerySeconds, Costs().rayQueries);
+    shotHits = physics->RaycastAll(eye, direction, range, npc->searchMask);
+  }
+  for (const engine::PhysicsHit& hit : shotHits) {
     if (hit.transform && hit.transform->IsChildOf(self)) continue;  // the shooter's own body
     if (hit.object) {
       fps::Damage shot;

@@ -57,21 +57,42 @@ void NPCRegistry::FindClosestTarget(AI& npc, const engine::Vec3& position, float
   // gets the player from here.
   if (player && (npc.huntPlayer ||
                  (faction != kPlayerFaction && playerDistance < playerRange && playerDistance < nearestDistance))) {
-    npc.target = npc.playerTransform;
-    npc.TargetAIComponent = nullptr;
-    npc.targetEyeHeight = npc.PlayerAimHeight();
+    npc.TargetPlayer();
     return;
   }
 
   // 4. The nearest hostile NPC.
   if (nearest) {
     const engine::Transform& body = nearest->transform();
-    npc.TargetAIComponent = nearest;
-    npc.targetEyeHeight = nearest->eyeHeight;
-    npc.target = &nearest->object();
+    npc.TargetNpc(*nearest);
     npc.lastVisibleTargetPosition = body.position() + body.up() * nearest->eyeHeight;
   }
   // 5. Otherwise the target stays as it was.
+}
+
+int NPCRegistry::MoveOrder(const engine::Vec3& point) {
+  int sent = 0;
+  bool answered = false;
+  for (const engine::Ref<AI>& entry : Npcs) {
+    AI* npc = entry.get();
+    if (!npc || npc->factionNum != kPlayerFaction || npc->leadPlayer) continue;
+    if (!npc->followPlayer && !npc->orderedMove) continue;  // a staying ally is told to follow first
+    npc->GoToPosition(point, true);
+    npc->followPlayer = false;
+    npc->Trace("MoveOrder", "order: move", engine::Distance(point, npc->transform().position()), "m");
+    ++sent;
+    if (answered || (npc->moveToFx1.empty() && npc->moveToFx2.empty())) continue;
+    answered = true;
+    engine::Random& random = runtime().random();
+    const engine::AudioClipRef& reply = random.Value() > 0.5f ? npc->moveToFx1 : npc->moveToFx2;
+    engine::AudioSource* voice = npc->vocalFx.get();
+    if (reply.empty() || !voice) continue;  // the other clip was drawn: silence, as authored
+    voice->clip = reply;
+    voice->pitch = random.Range(0.94f, 1.0f);
+    voice->spatialBlend = 0;
+    voice->PlayOneShot(reply);
+  }
+  return sent;
 }
 
 void NPCRegistry::Describe(engine::Describer<NPCRegistry>& d) { d.Field("Npcs", &NPCRegistry::Npcs); }

@@ -38,6 +38,12 @@ class NPCRegistry : public engine::Component {
   //   5. Otherwise nothing changes.
   void FindClosestTarget(AI& npc, const engine::Vec3& position, float radius, int faction) const;
 
+  // The player's move order to the point P: every registered ally (faction 1, not leading the
+  // player) that follows the player or is already on an ordered move runs there
+  // (GoToPosition(P, true)) and stops following. The first of them with a move-to clip answers,
+  // heard at full level wherever it is. Returns how many were sent.
+  int MoveOrder(const engine::Vec3& point);
+
   static void Describe(engine::Describer<NPCRegistry>& d);
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "npc/ai.h"
+#include "npc/behaviour_costs.h"
 #include "npc/factions.h"
 #include "platform/engine/physics/physics_service.h"
 
@@ -122,6 +123,7 @@ void AI::CanSeeTarget() {
   // 7. The sight ray, every hit kept in the order the query returns them.
   hits.clear();
   if (engine::PhysicsService* physics = runtime().service<engine::PhysicsService>()) {
+    const CostScope cost(Costs().rayQuerySeconds, Costs().rayQueries);
     for (const engine::PhysicsHit& hit : physics->RaycastAll(eye, targetDirection, targetDistance, searchMask)) {
       hits.push_back({hit.point, hit.normal, hit.distance, hit.collider, hit.object});
     }

@@ -3,7 +3,9 @@
 
 The fifteen level layouts are simple for now: a few cover walls and a group of enemy soldiers
 (one more than the level's kill target, so a missed soldier does not lose the level) on the far
-side of the field, the spawn marker on the near side. The floor and the cover walls are solid
+side of the field, the spawn marker on the near side. Some levels add NPCs (LEVEL_NPCS): allies
+beside the spawn marker that follow the player, hostile patrollers and watchers; the "NPC
+Manager" registers them, and the player's use ray gives the allies their orders. The floor and the cover walls are solid
 (static boxes on the level's layer), so the player walks on them and the third-person camera
 pulls in in front of them. The player carries its capsule and feet; the camera rig sits on the
 main camera under the camera pivot. The scene's navigation mesh is cut for the NPC agents (0.4 m
@@ -36,6 +38,93 @@ LEVEL_MASK = 1 << LEVEL_LAYER
 # fine enough for an open field of box cover and keep the fifteen layout bakes short.
 NAVIGATION = {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.4, "agentMaxSlope": 45,
               "cellSize": 0.2}
+
+
+# ---- NPCs ------------------------------------------------------------------------------------
+# NPC bodies sit on the layer the player's use ray and the NPCs' sight know them by.
+NPC_LAYER = 13
+# The first NPCs of each level: allies that follow the player from the level's start (placed
+# beside the spawn marker), hostile patrollers (each a route of x, z waypoints walked back and
+# forth) and hostile watchers (a post, x, z, and the way they face); a bunker (x, z) is a walled
+# pen the player crawls into under a low beam, where no NPC can follow or see. Levels not listed
+# have none; the content issue extends the table to every level.
+LEVEL_NPCS = {
+    0: {"allies": 1},
+    2: {"allies": 2},
+    4: {"patrollers": [[(-14, -10), (14, -10)]], "bunkers": [(0, -20)]},
+    5: {"allies": 1, "patrollers": [[(-18, -8), (-6, -8), (6, -8)]], "watchers": [((20, -4), 200)]},
+}
+ALLY_VOICE = {"followFx1": "sounds/npc_follow1.wav", "followFx2": "sounds/npc_follow2.wav",
+              "stayFx1": "sounds/npc_stay1.wav", "stayFx2": "sounds/npc_stay2.wav",
+              "moveToFx1": "sounds/npc_moveto1.wav", "moveToFx2": "sounds/npc_moveto2.wav",
+              "jokeFx": "sounds/npc_joke1.wav", "jokeFx2": "sounds/npc_joke2.wav"}
+ENEMY_VOICE = {"tauntSnds": ["sounds/npc_taunt%d.wav" % n for n in (1, 2, 3)],
+               "alertSnds": ["sounds/npc_alert%d.wav" % n for n in (1, 2)]}
+FOOTSTEPS = ["sounds/npc_step%d.wav" % n for n in (1, 2, 3)]
+
+
+def npc(path, name, position, ai, color, yaw=0):
+    """One NPC: body on the NPC layer, navigation agent, animation, hit points, its attack (with
+    a shot sound on its own source) and the agent with `ai` over its defaults."""
+    agent = {"type": "AI", "footSteps": FOOTSTEPS}
+    agent.update(ai)
+    return {"name": name, "layer": NPC_LAYER, "position": list(position), "rotation": [0, yaw, 0],
+            "components": [
+                {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 60},
+                {"type": "MeshRenderer", "shape": 2, "color": color, "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]},
+                {"type": "NavAgent", "radius": 0.4, "height": 1.8},
+                {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+                {"type": "Animator", "preset": "npc"},
+                {"type": "CharacterDamage", "hitPoints": 100},
+                {"type": "NPCAttack", "damage": 6, "fireFx": path + "/" + name, "fireSound": "sounds/npc_shot.wav"},
+                agent]}
+
+
+def bunker(name, x, z):
+    """A 5 x 5 m pen of 2.2 m walls; its only way in is a gap at the west end of the north wall
+    under a beam 0.9 m up, too low for an NPC (1.8 m) and for its navigation mesh."""
+    def wall(part, size, center):
+        return {"name": part, "position": [x + center[0], 0, z + center[1]],
+                "components": [{"type": "MeshRenderer", "shape": 0, "color": "#6E6A5E", "size": size, "offset": [0, size[1] / 2, 0]},
+                               level_box(size, [0, size[1] / 2, 0])]}
+    return {"name": name, "children": [
+        wall("South", [5.6, 2.2, 0.3], (0, -2.65)),
+        wall("East", [0.3, 2.2, 5.6], (2.65, 0)),
+        wall("West", [0.3, 2.2, 5.6], (-2.65, 0)),
+        wall("North", [4.2, 2.2, 0.3], (0.7, 2.65)),
+        {"name": "Beam", "position": [x - 2.1, 0.9, z + 2.65],
+         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#6E6A5E", "size": [1.4, 1.3, 0.3], "offset": [0, 0.65, 0]},
+                        level_box([1.4, 1.3, 0.3], [0, 0.65, 0])]}]}
+
+
+def level_npcs(level, path):
+    """The level's NPCs and the waypoint groups of its patrollers, as children of its layout, so
+    they come alive with it."""
+    table = LEVEL_NPCS.get(level, {})
+    spawn = spawn_point(level)["position"]
+    children = []
+    for n in range(table.get("allies", 0)):
+        side = -2.5 if n % 2 == 0 else 2.5
+        at = [round(spawn[0] + side * (1 + n // 2), 2), 0, round(spawn[2] - 1.5, 2)]
+        ally = {"factionNum": 1, "followOnUse": True, "followPlayer": True, "ignoreFriendlyFire": False}
+        ally.update(ALLY_VOICE)
+        children.append(npc(path, "Ally%d" % (n + 1), at, ally, "#3F7F4F"))
+    for n, route in enumerate(table.get("patrollers", [])):
+        group = "Route%d" % (n + 1)
+        children.append({"name": group, "components": [{"type": "WaypointGroup"}],
+                         "children": [{"name": "P%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(route)]})
+        hostile = {"factionNum": 2, "waypointGroup": path + "/" + group, "walkOnPatrol": True}
+        hostile.update(ENEMY_VOICE)
+        x, z = route[0]
+        # Facing the spawn side: an NPC that is not alerted does not see what is behind it.
+        children.append(npc(path, "Patroller%d" % (n + 1), [x, 0, z + 2], hostile, "#8C3B2F", 180))
+    for n, (x, z) in enumerate(table.get("bunkers", [])):
+        children.append(bunker("Bunker%d" % (n + 1), x, z))
+    for n, ((x, z), yaw) in enumerate(table.get("watchers", [])):
+        hostile = {"factionNum": 2}
+        hostile.update(ENEMY_VOICE)
+        children.append(npc(path, "Watcher%d" % (n + 1), [x, 0, z], hostile, "#8C3B2F", yaw))
+    return children
 
 
 def binding(operation):
@@ -97,7 +186,9 @@ def player():
                 {"type": "WalkerViewState"},
                 {"type": "IronSights"},
                 {"type": "PlayerBody", "model": "Player/Body"},
-                {"type": "PlayerMover"}],
+                {"type": "PlayerMover"},
+                # The use ray: orders to the allies looked at, and the move order.
+                {"type": "PlayerOrders", "useIcon": "Canvas/Crosshair/UseIcon"}],
             "children": [
                 {"name": "Body", "active": False,
                  "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]}]}
@@ -179,6 +270,7 @@ def level_layout(level, target):
         x = -25 + column * 10 + (row % 2) * 5
         z = 20 + row * 8 + (level % 4)
         children.append(soldier(path, i, [x, 0, z]))
+    children += level_npcs(level, path)
     return {"name": name, "active": False, "children": children}
 
 
@@ -203,6 +295,9 @@ def scene():
          "children": [
              {"name": "Reticle", "components": [rect((0.5, 0.5), (0.5, 0.5), (24, 24)),
                                                 {"type": "Image", "color": [1, 1, 1, 0.9]}]},
+             {"name": "UseIcon", "active": False,
+              "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40), position=(0, -40)),
+                             {"type": "Image", "color": [0.3, 0.9, 0.4, 0.9]}]},
              {"name": "PauseButton",
               "components": [rect((0.96, 0.93), (0.96, 0.93), (72, 72)),
                              {"type": "Image", "color": [0.15, 0.2, 0.3, 0.9]},
@@ -268,6 +363,8 @@ def scene():
          "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]},
                         level_box([120, 0.2, 120])]},
         {"name": CONTROLLER, "components": [controller]},
+        # The NPCs' roll call: they register here when they start.
+        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         {"name": "Levels", "children": levels},
         {"name": "Spawnpoints", "children": spawns},
         player(),

@@ -15,6 +15,7 @@ struct Damage {
   float amount = 0;                     // hit points taken away; 0 or less does nothing
   engine::Ref<engine::SceneObject> attacker;  // who dealt it; empty for the world (falls, water)
   bool isExplosion = false;             // splash damage rather than a direct hit
+  bool isMelee = false;                 // a strike at arm's length rather than a shot
 };
 
 class DamageReceiver : public engine::Component {

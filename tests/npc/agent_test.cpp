@@ -120,7 +120,7 @@ TEST_P(FirstWaypointTest, StartsThePatrolAtThatWaypointAndMakesItHome) {
   }
   StartRange({route, Npc("Guard", {0, 0, 0},
                          {{"waypointGroup", "Route"}, {"firstWaypoint", c.firstWaypoint}, {"standWatch", c.standWatch},
-                          {"speedAmt", 0.5}})});
+                          {"speedAmt", 0.5}, {"walkOnPatrol", false}})});
   RunUntilSpawned({"Guard"});
   const npc::AI& guard = Ai("Guard");
   if (c.expectedWaypoint < 0) {
@@ -311,8 +311,8 @@ TEST_F(AgentTest, ReEnablingResetsMemoryHomeAndReachAndSpawnsAgain) {
   EXPECT_FLOAT_EQ(sentry.timeout, 0);
   EXPECT_VEC_NEAR(sentry.startPosition, Vec3(7, 0, 3), 0.15f);  // on the mesh where it stands
   EXPECT_FLOAT_EQ(sentry.attackRangeAmt, 25);
-  // Every enabling adds a fresh pair of sources; the fields name the newest.
-  EXPECT_EQ(body.GetComponentsInChildren<engine::AudioSource>().size(), 4u);
+  // Enabling again sets up the pair it already has instead of piling up another.
+  EXPECT_EQ(body.GetComponentsInChildren<engine::AudioSource>().size(), 2u);
 
   RunUntil([&] { return sentry.spawnTime > firstSpawn; }, 30);
   EXPECT_GT(sentry.spawnTime, firstSpawn) << "the spawn routine ran again";
@@ -330,6 +330,7 @@ TEST_F(AgentTest, FootstepsFollowTheStepPaceAndStopWhileStanding) {
   EXPECT_TRUE(Played().empty()) << "a standing NPC plays no footsteps";
 
   walker.speedAmt = 1;  // walking pace
+  walker.startPosition = {0, 0, 15};  // so that its watch loop keeps it walking there
   walker.TravelToPoint({0, 0, 15});
   ASSERT_FLOAT_EQ(walker.stepInterval, 0.25f);
   RunFrames(60);  // one second: four steps, the first within a frame

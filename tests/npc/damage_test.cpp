@@ -253,3 +253,40 @@ TEST_F(AttackTest, ShotsHurtNpcsThroughTheirBodyPartsAndEnemySoldiers) {
 
 }  // namespace
 }  // namespace npc_test
+
+namespace npc_test {
+namespace {
+
+// ---- A melee hit from behind -----------------------------------------------------------------
+
+struct BehindCase {
+  const char* name;
+  bool melee;
+  bool playerBehind;
+  float hitPointsLeft;  // of 100, after a hit of 10
+};
+
+class BehindMeleeTest : public NpcRangeTest, public ::testing::WithParamInterface<BehindCase> {};
+
+TEST_P(BehindMeleeTest, AMeleeHitOnAnNpcThatFoundThePlayerBehindItTakesTheMultiplier) {
+  const BehindCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  StartRange({Npc("Victim", {0, 0, 0}, {{"factionNum", 2}})});
+  RunUntilSpawned({"Victim"});
+  Quiet("Victim");
+  Ai("Victim").playerIsBehind = c.playerBehind;
+  fps::Damage hit;
+  hit.amount = 10;
+  hit.isMelee = c.melee;
+  hit.attacker = &Player();
+  Object("Victim").GetComponent<npc::CharacterDamage>()->ApplyDamage(hit);
+  EXPECT_FLOAT_EQ(Object("Victim").GetComponent<npc::CharacterDamage>()->hitPoints, c.hitPointsLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BehindMeleeTest,
+                         ::testing::Values(BehindCase{"melee from behind", true, true, 80},
+                                           BehindCase{"melee from the front", true, false, 90},
+                                           BehindCase{"a shot from behind", false, true, 90}));
+
+}  // namespace
+}  // namespace npc_test

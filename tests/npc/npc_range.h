@@ -192,6 +192,30 @@ class NpcRangeTest : public testsupport::EngineTest {
     Object(npc).transform().SetPositionAndRotation(position, engine::Euler(0, yawDegrees, 0));
   }
   void PlacePlayer(const Vec3& position) { Player().transform().SetPosition(position); }
+  // Ends the NPC's behaviour (idle loop, fight, footsteps) and takes back what it saw, heard and
+  // did, so that a test can drive one operation by hand from a known state.
+  void Quiet(const std::string& npc) {
+    npc::AI& ai = Ai(npc);
+    ai.StopAllRoutines();
+    ai.DropTarget(true);
+    ai.targetEyeHeight = 0;
+    ai.targetVisible = false;
+    ai.heardPlayer = false;
+    ai.heardTarget = false;
+    ai.damaged = false;
+    ai.pursueTarget = false;
+    ai.sightBlocked = false;
+    ai.playerIsBehind = false;
+    ai.alertTaunt = false;
+    ai.timeout = 0;
+    ai.attackTime = -16;
+    ai.attackFinished = true;
+    ai.turning = false;
+    ai.cancelRotate = false;
+    ai.attackRangeAmt = ai.attackRange;
+    ai.lastVisibleTargetPosition = {0, 0, 0};
+    ai.WeaponBehaviorComponent = nullptr;
+  }
 };
 
 }  // namespace npc_test

@@ -27,6 +27,8 @@ class PerceptionTest : public NpcRangeTest {
     StartRange({Npc("Watcher", {0, 0, 0}, ai)}, {0, 0, ahead});
     RunUntilSettled({"Watcher"});
     Pin("Watcher", {0, 0, 0});
+    // Its own watch loop would have fought the player by now; sight and hearing are tested alone.
+    Quiet("Watcher");
   }
   npc::AI& Watcher() { return Ai("Watcher"); }
   // The player fired `secondsAgo` seconds ago.

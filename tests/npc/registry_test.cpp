@@ -128,6 +128,7 @@ TEST_F(NpcRangeTest, TheSearchLeavesTheTargetAloneWhenNothingIsInReach) {
   StartRange({Npc("Seeker", {0, 0, 0}, {{"factionNum", 2}}), Npc("Ally", {0, 0, 25}, {{"factionNum", 1}})},
              {0, 0, -28});
   RunUntilSpawned({"Seeker", "Ally"});
+  Quiet("Seeker");  // its own look-out found the ally already
   npc::AI& seeker = Ai("Seeker");
   engine::SceneObject* previous = &Object("Main Camera");
   seeker.target = previous;
