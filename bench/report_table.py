@@ -10,8 +10,9 @@ import sys
 
 
 def pretty(ns):
+    # The largest unit the value rounds to at least 1 of (999.6 us prints as 1 ms, not 1e+03 us).
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
-        if ns >= scale:
+        if ns >= scale * 0.9995:
             return f"{ns / scale:.3g} {unit}"
     return f"{ns:.3g} ns"
 

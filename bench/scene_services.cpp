@@ -183,6 +183,32 @@ void SightRay_ServiceOverWorld(benchmark::State& state) {
 }
 BENCHMARK(SightRay_ServiceOverWorld)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// What a move costs now that colliders hear of it: 1,000 objects written once each, then the
+// sync a query would make, per object; with a capsule on each object or none.
+void TransformWriteAndSync(benchmark::State& state) {
+  const bool colliders = state.range(0) != 0;
+  ScratchRuntime scratch;
+  scratch.StartScene(R"({"objects": []})");
+  std::vector<engine::Transform*> transforms;
+  for (int i = 0; i < 1000; ++i) {
+    engine::SceneObject* body = scratch.runtime->CreateObject("Body");
+    if (colliders) body->AddComponent<engine::CapsuleCollider>();
+    transforms.push_back(&body->transform());
+  }
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 10 ? 0 : x + 0.01f;
+    // Spread over a 64 x 64 m square, 2 m apart: no two bodies touch.
+    for (size_t i = 0; i < transforms.size(); ++i) {
+      transforms[i]->SetPosition({x + 2.0f * static_cast<float>(i % 32), 1, 2.0f * static_cast<float>(i / 32)});
+    }
+    scratch.physics->SyncTransforms();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+  state.SetLabel(colliders ? "per 1,000 objects with a capsule each" : "per 1,000 objects, no collider");
+}
+BENCHMARK(TransformWriteAndSync)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // ---- Crowd -----------------------------------------------------------------------------------
 
 // The hall with navigation and `count` NavAgent objects walking seeded trips across it.
