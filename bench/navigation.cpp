@@ -1,7 +1,10 @@
-// Navigation costs: a crowd update through NavCrowd against a bare Detour crowd doing the same
-// walk, baking a level against reading it back from the cache, preparing the meshes of a field
-// with fifteen dormant subtrees of walls, and swapping a crowd onto another mesh.
+// Navigation costs: a crowd update through NavCrowd and a bare Detour crowd doing the same walk,
+// and a bake of a mesh level through NavMesh::Bake and through the bare Recast pipeline with the
+// same settings, each pair timed in one loop (bench/paired_timing.h); baking a level against
+// reading it back from the cache, preparing the meshes of a field with fifteen dormant subtrees
+// of walls, and swapping a crowd onto another mesh.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,12 +15,15 @@
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
 
 #include "platform/engine/navigation/nav_cache.h"
 #include "platform/engine/navigation/nav_crowd.h"
 #include "platform/engine/navigation/nav_mesh.h"
 #include "platform/engine/navigation/nav_mesh_set.h"
 #include "platform/engine/navigation/scene_nav_input.h"
+#include "bench/paired_timing.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -69,55 +75,215 @@ std::vector<Trip> Trips(const NavMesh& mesh, int count) {
   return trips;
 }
 
-void NavCrowdUpdate(benchmark::State& state) {
+// NavCrowd and a bare Detour crowd given what NavCrowd asks of Detour (same parameters, same
+// requests), both on the hall, each updated once per iteration.
+class BareDetourCrowd {
+ public:
+  BareDetourCrowd(NavMesh& mesh, const std::vector<Trip>& trips) : crowd_(dtAllocCrowd()) {
+    crowd_->init(static_cast<int>(trips.size()), engine::NavCrowdSettings{}.maxAgentRadius, &mesh.Detour());
+    crowd_->getEditableFilter(0)->setIncludeFlags(engine::kNavPolyWalkable);
+    dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 7;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 3;
+    crowd_->setObstacleAvoidanceParams(0, &avoidance);
+    dtCrowdAgentParams params{};
+    params.radius = 0.5f;
+    params.height = 2.0f;
+    params.maxAcceleration = 8.0f;
+    params.maxSpeed = 3.5f;
+    params.collisionQueryRange = 12 * params.radius;
+    params.pathOptimizationRange = 30 * params.radius;
+    params.separationWeight = 2.0f;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    for (const Trip& trip : trips) {
+      const int index = crowd_->addAgent(&trip.start.x, &params);
+      crowd_->requestMoveTarget(index, trip.end.polygon, &trip.end.position.x);
+    }
+  }
+  ~BareDetourCrowd() { dtFreeCrowd(crowd_); }
+  BareDetourCrowd(const BareDetourCrowd&) = delete;
+  BareDetourCrowd& operator=(const BareDetourCrowd&) = delete;
+  void Update(float seconds) { crowd_->update(seconds, nullptr); }
+
+ private:
+  dtCrowd* crowd_;
+};
+
+void CrowdUpdate_EngineOverDetour(benchmark::State& state) {
   const int agents = static_cast<int>(state.range(0));
   auto mesh = BakeHall();
+  const std::vector<Trip> trips = Trips(*mesh, agents);
   engine::NavCrowdSettings settings;
   settings.maxAgents = agents;
   NavCrowd crowd(*mesh, settings);
   std::vector<engine::NavAgentId> ids;
-  for (const Trip& trip : Trips(*mesh, agents)) {
+  for (const Trip& trip : trips) {
     ids.push_back(crowd.AddAgent(trip.start));
     if (!crowd.SetDestination(ids.back(), trip.end.position)) {
       state.SkipWithError("a trip has no path");
       return;
     }
   }
-  for (auto _ : state) crowd.Update(kFrame);
+  BareDetourCrowd bare(*mesh, trips);
+  benchsupport::PairedTimer timer;
+  for (auto _ : state) {
+    timer.Run([&] { crowd.Update(kFrame); }, [&] { bare.Update(kFrame); });
+  }
+  timer.Report(state, 1);
   int arrived = 0;
   for (const auto id : ids) arrived += crowd.Arrived(id) ? 1 : 0;
   state.counters["arrived"] = arrived;
+  state.SetLabel("NavCrowd vs bare dtCrowd, " + std::to_string(agents) + " agents, one frame");
 }
 
-// What NavCrowd asks of Detour, without the wrapper: same parameters, same requests.
-void BareDetourCrowdUpdate(benchmark::State& state) {
-  const int agents = static_cast<int>(state.range(0));
-  auto mesh = BakeHall();
-  dtCrowd* crowd = dtAllocCrowd();
-  crowd->init(agents, engine::NavCrowdSettings{}.maxAgentRadius, &mesh->Detour());
-  crowd->getEditableFilter(0)->setIncludeFlags(engine::kNavPolyWalkable);
-  dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
-  avoidance.velBias = 0.5f;
-  avoidance.adaptiveDivs = 7;
-  avoidance.adaptiveRings = 2;
-  avoidance.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(0, &avoidance);
-  dtCrowdAgentParams params{};
-  params.radius = 0.5f;
-  params.height = 2.0f;
-  params.maxAcceleration = 8.0f;
-  params.maxSpeed = 3.5f;
-  params.collisionQueryRange = 12 * params.radius;
-  params.pathOptimizationRange = 30 * params.radius;
-  params.separationWeight = 2.0f;
-  params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                       DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  for (const Trip& trip : Trips(*mesh, agents)) {
-    const int index = crowd->addAgent(&trip.start.x, &params);
-    crowd->requestMoveTarget(index, trip.end.polygon, &trip.end.position.x);
+// ---- Bake against the bare library ------------------------------------------------------------
+
+// A 100 x 100 m mesh level: rolling ground (a triangle grid at 2 m, up to 1.2 m up and down) with
+// forty 1.5 m crates on it, as an imported outdoor level arrives.
+NavBuildInput RollingField() {
+  constexpr int kSteps = 50;
+  constexpr float kSpacing = 2.0f;
+  NavBuildInput level;
+  for (int x = 0; x <= kSteps; ++x) {
+    for (int z = 0; z <= kSteps; ++z) {
+      const float fx = kSpacing * static_cast<float>(x) - 50.0f;
+      const float fz = kSpacing * static_cast<float>(z) - 50.0f;
+      level.vertices.push_back({fx, 1.2f * std::sin(fx / 9.0f) * std::cos(fz / 11.0f), fz});
+    }
   }
-  for (auto _ : state) crowd->update(kFrame, nullptr);
-  dtFreeCrowd(crowd);
+  auto at = [](int x, int z) { return x * (kSteps + 1) + z; };
+  for (int x = 0; x < kSteps; ++x) {
+    for (int z = 0; z < kSteps; ++z) {
+      // Wound so that cross(b - a, c - a) points up.
+      level.indices.insert(level.indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1)});
+      level.indices.insert(level.indices.end(), {at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+    }
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> across(-45.0f, 45.0f);
+  for (int crate = 0; crate < 40; ++crate) {
+    const float x = across(random);
+    const float z = across(random);
+    engine::AppendBox(level, {x, 1.2f * std::sin(x / 9.0f) * std::cos(z / 11.0f) + 0.5f, z}, {0.75f, 0.75f, 0.75f});
+  }
+  return level;
+}
+
+engine::NavBuildSettings CoarseCells() {
+  engine::NavBuildSettings settings;
+  settings.agentRadius = 0.4f;
+  settings.agentHeight = 1.8f;
+  settings.cellSize = 0.3f;
+  settings.cellHeight = 0.2f;
+  return settings;
+}
+
+template <class T, void (*Free)(T*)>
+struct Freed {
+  explicit Freed(T* p) : value(p) {}
+  ~Freed() { Free(value); }
+  Freed(const Freed&) = delete;
+  Freed& operator=(const Freed&) = delete;
+  T* value;
+};
+
+// Recast's solo-mesh pipeline as its own demo runs it, with the rcConfig those settings give,
+// up to a Detour mesh and query ready to use: what NavMesh::Bake does without its checks.
+bool BareRecastBake(const NavBuildInput& level, const engine::NavBuildSettings& s) {
+  rcContext context;
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / s.cellSize);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
+  cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
+  cfg.maxVertsPerPoly = s.vertsPerPoly;
+  cfg.detailSampleDist = s.detailSampleDistance * s.cellSize;  // the demo's 6 cells
+  cfg.detailSampleMaxError = s.detailSampleMaxError * s.cellHeight;  // and 1 cell height
+  const float* verts = &level.vertices[0].x;
+  const int nverts = static_cast<int>(level.vertices.size());
+  const int* tris = level.indices.data();
+  const int ntris = static_cast<int>(level.indices.size() / 3);
+  rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  Freed<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+  if (!rcCreateHeightfield(&context, *solid.value, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+  std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+  rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
+  if (!rcRasterizeTriangles(&context, verts, nverts, tris, areas.data(), ntris, *solid.value, cfg.walkableClimb)) return false;
+  rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *solid.value);
+  rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *solid.value);
+  rcFilterWalkableLowHeightSpans(&context, cfg.walkableHeight, *solid.value);
+  Freed<rcCompactHeightfield, rcFreeCompactHeightfield> compact(rcAllocCompactHeightfield());
+  if (!rcBuildCompactHeightfield(&context, cfg.walkableHeight, cfg.walkableClimb, *solid.value, *compact.value)) return false;
+  if (!rcErodeWalkableArea(&context, cfg.walkableRadius, *compact.value)) return false;
+  if (!rcBuildDistanceField(&context, *compact.value)) return false;
+  if (!rcBuildRegions(&context, *compact.value, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+  Freed<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
+  if (!rcBuildContours(&context, *compact.value, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours.value)) return false;
+  Freed<rcPolyMesh, rcFreePolyMesh> polys(rcAllocPolyMesh());
+  if (!rcBuildPolyMesh(&context, *contours.value, cfg.maxVertsPerPoly, *polys.value)) return false;
+  Freed<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
+  if (!rcBuildPolyMeshDetail(&context, *polys.value, *compact.value, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                             *detail.value)) {
+    return false;
+  }
+  rcPolyMesh& pm = *polys.value;
+  for (int i = 0; i < pm.npolys; ++i) pm.flags[i] = 1;
+  dtNavMeshCreateParams params{};
+  params.verts = pm.verts;
+  params.vertCount = pm.nverts;
+  params.polys = pm.polys;
+  params.polyAreas = pm.areas;
+  params.polyFlags = pm.flags;
+  params.polyCount = pm.npolys;
+  params.nvp = pm.nvp;
+  params.detailMeshes = detail.value->meshes;
+  params.detailVerts = detail.value->verts;
+  params.detailVertsCount = detail.value->nverts;
+  params.detailTris = detail.value->tris;
+  params.detailTriCount = detail.value->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  std::copy(pm.bmin, pm.bmin + 3, params.bmin);
+  std::copy(pm.bmax, pm.bmax + 3, params.bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return false;
+  Freed<dtNavMesh, dtFreeNavMesh> mesh(dtAllocNavMesh());
+  if (dtStatusFailed(mesh.value->init(data, size, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return false;
+  }
+  Freed<dtNavMeshQuery, dtFreeNavMeshQuery> query(dtAllocNavMeshQuery());
+  return !dtStatusFailed(query.value->init(mesh.value, NavMesh::kQueryNodes));
+}
+
+void BakeCoarseCells_EngineOverRecast(benchmark::State& state) {
+  const NavBuildInput level = RollingField();
+  const engine::NavBuildSettings settings = CoarseCells();
+  benchsupport::PairedTimer timer;
+  bool ok = true;
+  for (auto _ : state) {
+    timer.Run([&] { ok = NavMesh::Bake(level, settings).mesh != nullptr && ok; },
+              [&] { ok = BareRecastBake(level, settings) && ok; });
+  }
+  if (!ok) state.SkipWithError("a bake failed");
+  timer.Report(state, 1, 1.1);
+  state.SetLabel("NavMesh::Bake vs bare Recast + Detour, 100 m mesh level, 0.3 / 0.2 m cells");
 }
 
 void BakeLevel(benchmark::State& state) {
@@ -213,8 +379,8 @@ void SwapCrowd(benchmark::State& state) {
   }
 }
 
-BENCHMARK(NavCrowdUpdate)->Arg(100)->Arg(500)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareDetourCrowdUpdate)->Arg(100)->Arg(500)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrowdUpdate_EngineOverDetour)->Arg(100)->Arg(400)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BakeCoarseCells_EngineOverRecast)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BakeLevel)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadCachedLevel)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BakeFieldWithWalls)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // What the scene layer adds on top of the physics world and the navigation crowd: rays asked
-// through PhysicsService (which first checks every moving collider's transform) against the same
-// rays straight on its world, and the navigation service's frame (settings pushed, crowd update,
-// objects moved to their agents) against the bare NavCrowd update of the same agents.
+// through PhysicsService (which first pushes the colliders moved since the last query) against
+// the same rays straight on its world, timed in one loop (bench/paired_timing.h), and the
+// navigation service's frame (settings pushed, crowd update, objects moved to their agents)
+// against the bare NavCrowd update of the same agents.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -108,8 +110,9 @@ void StartHallWithBodies(ScratchRuntime& scratch, int bodies) {
   }
 }
 
-// Both in one loop, timed apart: the service's sync of `bodies` moving colliders per query is the
-// difference. `moved` moves every body once per batch of rays, as NPCs walking between queries do.
+// The service's rays against the world's: with bodies at rest the difference is what a query
+// pays for colliders it need not push; `moved` moves every body once per batch of rays (outside
+// the timing), as NPCs walking between queries do, so the service's first ray pushes them all.
 void RaycastAll_ServiceOverWorld(benchmark::State& state) {
   const int bodies = static_cast<int>(state.range(0));
   const bool moved = state.range(1) != 0;
@@ -119,10 +122,9 @@ void RaycastAll_ServiceOverWorld(benchmark::State& state) {
   std::vector<engine::CapsuleCollider*> capsules =
       scratch.runtime->FindObjectsOfType<engine::CapsuleCollider>();
   engine::PhysicsService& physics = *scratch.physics;
+  physics.SyncTransforms();
 
-  using Clock = std::chrono::steady_clock;
-  Clock::duration serviceTime{};
-  Clock::duration worldTime{};
+  benchsupport::PairedTimer timer;
   size_t hits = 0;
   float step = 0.01f;
   for (auto _ : state) {
@@ -130,28 +132,82 @@ void RaycastAll_ServiceOverWorld(benchmark::State& state) {
       for (engine::CapsuleCollider* capsule : capsules) capsule->transform().Translate({step, 0, 0});
       step = -step;
     }
-    const auto t0 = Clock::now();
-    for (const Ray& ray : rays) hits += physics.RaycastAll(ray.origin, ray.direction, kRayLength).size();
-    const auto t1 = Clock::now();
-    for (const Ray& ray : rays) hits += physics.world().RaycastAll(ray.origin, ray.direction, kRayLength).size();
-    const auto t2 = Clock::now();
-    serviceTime += t1 - t0;
-    worldTime += t2 - t1;
+    timer.Run(
+        [&] {
+          for (const Ray& ray : rays) hits += physics.RaycastAll(ray.origin, ray.direction, kRayLength).size();
+        },
+        [&] {
+          for (const Ray& ray : rays) hits += physics.world().RaycastAll(ray.origin, ray.direction, kRayLength).size();
+        });
   }
   benchmark::DoNotOptimize(hits);
-  const double count = double(state.iterations()) * kRayCount;
-  state.counters["service_ns_per_ray"] = std::chrono::duration<double, std::nano>(serviceTime).count() / count;
-  state.counters["world_ns_per_ray"] = std::chrono::duration<double, std::nano>(worldTime).count() / count;
-  state.counters["overhead_ratio"] = double(serviceTime.count()) / double(worldTime.count());
-  state.SetLabel(std::to_string(bodies) + (moved ? " moving bodies, moved every batch" : " moving bodies, at rest"));
+  timer.Report(state, kRayCount);
+  state.SetLabel(std::to_string(bodies) + (moved ? " bodies, all moved every batch" : " bodies at rest"));
 }
 BENCHMARK(RaycastAll_ServiceOverWorld)
     ->Args({0, 0})
-    ->Args({50, 0})
     ->Args({200, 0})
-    ->Args({50, 1})
+    ->Args({1000, 0})
     ->Args({200, 1})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A sight line (Linecast, eye to eye at 1.6 m) through the service with 1,000 NPC bodies at
+// rest, against the same line on the bare physics world.
+void SightRay_ServiceOverWorld(benchmark::State& state) {
+  const int bodies = static_cast<int>(state.range(0));
+  ScratchRuntime scratch;
+  StartHallWithBodies(scratch, bodies);
+  std::mt19937 random(21);
+  std::uniform_real_distribution<float> across(-38.0f, 38.0f);
+  std::vector<std::pair<Vec3, Vec3>> lines;
+  for (int i = 0; i < kRayCount; ++i) {
+    lines.emplace_back(Vec3{across(random), 1.6f, across(random)}, Vec3{across(random), 1.6f, across(random)});
+  }
+  engine::PhysicsService& physics = *scratch.physics;
+  physics.SyncTransforms();
+  benchsupport::PairedTimer timer;
+  size_t blocked = 0;
+  for (auto _ : state) {
+    timer.Run(
+        [&] {
+          for (const auto& [eye, target] : lines) blocked += physics.Linecast(eye, target).has_value();
+        },
+        [&] {
+          for (const auto& [eye, target] : lines) blocked += physics.world().Linecast(eye, target).has_value();
+        });
+  }
+  benchmark::DoNotOptimize(blocked);
+  timer.Report(state, kRayCount, 1.1);
+  state.SetLabel("Linecast through PhysicsService vs its bare world, " + std::to_string(bodies) + " bodies at rest");
+}
+BENCHMARK(SightRay_ServiceOverWorld)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// What a move costs now that colliders hear of it: 1,000 objects written once each, then the
+// sync a query would make, per object; with a capsule on each object or none.
+void TransformWriteAndSync(benchmark::State& state) {
+  const bool colliders = state.range(0) != 0;
+  ScratchRuntime scratch;
+  scratch.StartScene(R"({"objects": []})");
+  std::vector<engine::Transform*> transforms;
+  for (int i = 0; i < 1000; ++i) {
+    engine::SceneObject* body = scratch.runtime->CreateObject("Body");
+    if (colliders) body->AddComponent<engine::CapsuleCollider>();
+    transforms.push_back(&body->transform());
+  }
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 10 ? 0 : x + 0.01f;
+    // Spread over a 64 x 64 m square, 2 m apart: no two bodies touch.
+    for (size_t i = 0; i < transforms.size(); ++i) {
+      transforms[i]->SetPosition({x + 2.0f * static_cast<float>(i % 32), 1, 2.0f * static_cast<float>(i / 32)});
+    }
+    scratch.physics->SyncTransforms();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+  state.SetLabel(colliders ? "per 1,000 objects with a capsule each" : "per 1,000 objects, no collider");
+}
+BENCHMARK(TransformWriteAndSync)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // ---- Crowd -----------------------------------------------------------------------------------
 

@@ -32,11 +32,13 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
 
 void Transform::SetPosition(const Vec3& position) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  Changed();
 }
 
 void Transform::SetRotation(const Quat& rotation) {
   Quat world = glm::normalize(rotation);
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {
@@ -73,7 +75,42 @@ void Transform::DetachFromParent() {
   if (!parent_) return;
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  if (observedBelow_ != 0) parent_->CountObservers(-observedBelow_);
   parent_ = nullptr;
+}
+
+void Transform::CountObservers(int delta) {
+  for (Transform* t = this; t; t = t->parent_) t->observedBelow_ += delta;
+}
+
+void Transform::AddObserver(TransformObserver& observer) {
+  if (observer.observed_ != nullptr) return;
+  observer.observed_ = this;
+  observer.nextObserver_ = observers_;
+  observers_ = &observer;
+  CountObservers(1);
+}
+
+void Transform::RemoveObserver(TransformObserver& observer) {
+  if (observer.observed_ != this) return;
+  for (TransformObserver** link = &observers_; *link; link = &(*link)->nextObserver_) {
+    if (*link == &observer) {
+      *link = observer.nextObserver_;
+      break;
+    }
+  }
+  observer.nextObserver_ = nullptr;
+  observer.observed_ = nullptr;
+  CountObservers(-1);
+}
+
+void Transform::NotifySubtree() {
+  for (TransformObserver* observer = observers_; observer; observer = observer->nextObserver_) {
+    observer->OnTransformChanged();
+  }
+  for (Transform* child : children_) {
+    if (child->observedBelow_ != 0) child->NotifySubtree();
+  }
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -82,11 +119,16 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   Quat worldRotation = rotation();
   DetachFromParent();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (observedBelow_ != 0) parent_->CountObservers(observedBelow_);
+  }
   if (keepWorld) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
   }
+  // The world scale, and without keepWorld the pose, follow the new parent.
+  Changed();
   owner_.OnParentChanged();
 }
 

@@ -9,8 +9,30 @@
 namespace engine {
 
 class SceneObject;
+class Transform;
 
 enum class Space { Self, World };
+
+// Told when a transform's world pose or scale may have changed: a write to it or to any ancestor,
+// or a new parent. Other layers (the physics service) hang one on a transform so they hear about
+// moves instead of checking every transform they follow. The call comes during the write: note
+// the change there, do the work later.
+class TransformObserver {
+ public:
+  virtual void OnTransformChanged() = 0;
+  virtual ~TransformObserver() = default;
+
+ protected:
+  TransformObserver() = default;
+  // A copy watches nothing until it is added itself.
+  TransformObserver(const TransformObserver&) {}
+  TransformObserver& operator=(const TransformObserver&) { return *this; }
+
+ private:
+  friend class Transform;
+  TransformObserver* nextObserver_ = nullptr;  // the transform's list, intrusive
+  Transform* observed_ = nullptr;
+};
 
 class Transform {
  public:
@@ -25,9 +47,18 @@ class Transform {
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
-  void SetLocalPosition(const Vec3& position) { localPosition_ = position; }
-  void SetLocalRotation(const Quat& rotation) { localRotation_ = glm::normalize(rotation); }
-  void SetLocalScale(const Vec3& scale) { localScale_ = scale; }
+  void SetLocalPosition(const Vec3& position) {
+    localPosition_ = position;
+    Changed();
+  }
+  void SetLocalRotation(const Quat& rotation) {
+    localRotation_ = glm::normalize(rotation);
+    Changed();
+  }
+  void SetLocalScale(const Vec3& scale) {
+    localScale_ = scale;
+    Changed();
+  }
   void SetLocalEulerAngles(const Vec3& pitchYawRoll) { SetLocalRotation(Euler(pitchYawRoll)); }
 
   // In the world.
@@ -70,10 +101,23 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
   Transform& root();
 
+  // Hangs `observer` on this transform (it must not be on one already) or takes it off again
+  // (nothing when it is not on this one). The observer must come off before either goes.
+  void AddObserver(TransformObserver& observer);
+  void RemoveObserver(TransformObserver& observer);
+  // Tells the observers of this transform, and of every one below it, that it changed. The
+  // setters do it; code that changes what an observer reads elsewhere (the object's layer) too.
+  void Changed() {
+    if (observedBelow_ != 0) NotifySubtree();
+  }
+
  private:
   friend class SceneObject;
   friend class Runtime;
   void DetachFromParent();
+  void NotifySubtree();
+  // Adds `delta` to the observer count of every ancestor, this one included.
+  void CountObservers(int delta);
 
   SceneObject& owner_;
   Vec3 localPosition_{0, 0, 0};
@@ -81,6 +125,10 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  TransformObserver* observers_ = nullptr;
+  // Observers on this transform and all below it: a write to a transform nobody watches (most
+  // of them) costs one test.
+  int observedBelow_ = 0;
 };
 
 }  // namespace engine

@@ -118,8 +118,9 @@ rcConfig MakeConfig(const NavBuildSettings& s) {
   cfg.minRegionArea = s.regionMinSize * s.regionMinSize;  // Recast takes an area in cells
   cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
   cfg.maxVertsPerPoly = s.vertsPerPoly;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f * s.cellSize ? 0.0f : s.detailSampleDistance;
-  cfg.detailSampleMaxError = s.detailSampleMaxError;
+  // Recast takes both in metres.
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : s.detailSampleDistance * s.cellSize;
+  cfg.detailSampleMaxError = s.detailSampleMaxError * s.cellHeight;
   cfg.borderSize = 0;  // one tile: nothing to stitch at the borders
   return cfg;
 }

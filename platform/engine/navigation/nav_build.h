@@ -44,8 +44,10 @@ struct NavBuildSettings {
   float edgeMaxLength = 12.0f;  // m; longer mesh border edges get split; 0 = never split
   float edgeMaxError = 1.3f;    // cells; how far a simplified border may stray from the voxels
   int vertsPerPoly = 6;         // 3..6 corners per navigation polygon
-  float detailSampleDistance = 0.9f;  // m; height sampling step; below 0.9 cells = flat polygons
-  float detailSampleMaxError = 0.1f;  // m; how far the height mesh may stray from the voxels
+  // The height detail, in voxels so that it follows the cell size (Recast's usual 6 cells and 1
+  // cell height at any size; fixed metres would sample finer, and bake slower, on coarse cells).
+  float detailSampleDistance = 6.0f;  // cells (cellSize); height sampling step; < 0.9 = flat polygons
+  float detailSampleMaxError = 1.0f;  // cell heights (cellHeight); how far the height mesh may stray
 };
 
 // Called with the fraction done, in [0, 1], as a bake or cache load goes through its steps.

@@ -37,6 +37,8 @@ std::string ReadSettings(const nlohmann::json& navigation, NavBuildSettings& set
       {"agentRadius", &settings.agentRadius},     {"agentHeight", &settings.agentHeight},
       {"agentMaxClimb", &settings.agentMaxClimb}, {"agentMaxSlope", &settings.agentMaxSlope},
       {"cellSize", &settings.cellSize},           {"cellHeight", &settings.cellHeight},
+      {"detailSampleDistance", &settings.detailSampleDistance},
+      {"detailSampleMaxError", &settings.detailSampleMaxError},
   };
   for (const auto& [name, value] : navigation.items()) {
     const Key* key = nullptr;

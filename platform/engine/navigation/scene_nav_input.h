@@ -5,8 +5,9 @@
 //   "settings": { "navigation": { "agentRadius": 0.4, "agentHeight": 1.8,
 //                                 "agentMaxClimb": 0.4, "agentMaxSlope": 45 } }
 //
-// Every key is optional (NavBuildSettings' defaults); "cellSize" and "cellHeight" may be given
-// too. Geometry: every static (isStatic), solid (not isTrigger) BoxCollider and MeshCollider, in
+// Every key is optional (NavBuildSettings' defaults); "cellSize" and "cellHeight" (m) may be
+// given too, and the height detail: "detailSampleDistance" in cells (default 6) and
+// "detailSampleMaxError" in cell heights (default 1), so it scales with the cells. Geometry: every static (isStatic), solid (not isTrigger) BoxCollider and MeshCollider, in
 // world space composed from the objects' position, rotation and scale. Those on objects active
 // in the file make the always-present geometry; those under an object inactive in the file are
 // out of the physics world until it is activated, so each such dormant subtree is kept apart as

@@ -87,6 +87,10 @@ void Collider::FollowTransform(PhysicsWorld& world, bool force) {
 
 void Collider::RemoveFromWorld(PhysicsWorld& world) { world.RemoveCollider(handle_); }
 
+void Collider::OnTransformChanged() {
+  if (movedSlot_ < 0 && service_) service_->MarkMoved(*this);
+}
+
 void Collider::WarnOnce(const std::string& problem) {
   if (warned_) return;
   warned_ = true;
@@ -95,14 +99,14 @@ void Collider::WarnOnce(const std::string& problem) {
 
 void Collider::Release() {
   if (!service_) return;
-  service_->RemoveMoving(*this);
+  service_->StopFollowing(*this);
   if (!handle_.IsNull()) RemoveFromWorld(service_->world());
   handle_ = {};
 }
 
 void Collider::Rebuild() {
   if (!service_) return;
-  service_->RemoveMoving(*this);
+  service_->StopFollowing(*this);
   if (!handle_.IsNull()) RemoveFromWorld(service_->world());
   handle_ = {};
   if (isActiveAndEnabled()) OnEnabled();
@@ -125,12 +129,12 @@ void Collider::OnEnabled() {
     world.SetEnabled(handle_, true);
     FollowTransform(world, true);
   }
-  if (!isStatic) service_->AddMoving(*this);
+  if (!isStatic) service_->StartFollowing(*this);
 }
 
 void Collider::OnDisabled() {
   if (!service_) return;
-  service_->RemoveMoving(*this);
+  service_->StopFollowing(*this);
   // Disabled rather than removed: its ignore pairs hold when it comes back.
   if (!handle_.IsNull()) service_->world().SetEnabled(handle_, false);
 }

@@ -3,9 +3,11 @@
 // layer and world transform (position, rotation and scale) and is in the world while it is
 // enabled on an active object.
 //
-// Moving: a collider that is not static follows its transform. The physics service compares
-// the transform with the pose it last pushed before every query and every fixed step, so an
-// object moved by game code is hit at its new place by the very next query. A static collider
+// Moving: a collider that is not static follows its transform. A write to the transform (or to
+// an ancestor's, or to the object's layer) marks the collider moved, and the physics service
+// pushes the marked ones before every query and every fixed step, so an object moved by game
+// code is hit at its new place by the very next query while colliders at rest cost a query
+// nothing. A static collider
 // (isStatic) is placed when it is enabled and not looked at again: level geometry costs nothing
 // per frame, and moving it has no effect until it is disabled and enabled again.
 //
@@ -28,7 +30,7 @@ namespace engine {
 class PhysicsService;
 class PhysicsWorld;
 
-class Collider : public Component {
+class Collider : public Component, private TransformObserver {
  public:
   // Scene settings.
   Vec3 center{0, 0, 0};   // shape offset in the object's own frame, m (scaled with the object)
@@ -65,6 +67,7 @@ class Collider : public Component {
   void OnEnabled() override;
   void OnDisabled() override;
   void OnDestroyed() override;
+  void OnTransformChanged() override;
 
   // The fields every collider kind shares, for the Describe of each kind.
   template <class T>
@@ -80,7 +83,8 @@ class Collider : public Component {
 
   PhysicsService* service_ = nullptr;
   ColliderHandle handle_{};
-  int syncSlot_ = -1;  // index in the service's list of moving colliders, -1 when not in it
+  bool following_ = false;  // not static and enabled: observes its transform
+  int movedSlot_ = -1;      // index in the service's list of moved colliders, -1 when not in it
   bool warned_ = false;
   Vec3 pushedPosition_{0, 0, 0};
   Quat pushedRotation_ = kIdentity;

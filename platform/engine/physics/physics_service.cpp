@@ -7,23 +7,38 @@ namespace engine {
 
 // ---- Keeping colliders current ---------------------------------------------------------------
 
-void PhysicsService::AddMoving(Collider& collider) {
-  if (collider.syncSlot_ >= 0) return;
-  collider.syncSlot_ = static_cast<int>(moving_.size());
-  moving_.push_back(&collider);
+void PhysicsService::StartFollowing(Collider& collider) {
+  if (collider.following_) return;
+  collider.following_ = true;
+  collider.transform().AddObserver(collider);
 }
 
-void PhysicsService::RemoveMoving(Collider& collider) {
-  if (collider.syncSlot_ < 0) return;
-  const auto slot = static_cast<size_t>(collider.syncSlot_);
-  moving_[slot] = moving_.back();
-  moving_[slot]->syncSlot_ = static_cast<int>(slot);
-  moving_.pop_back();
-  collider.syncSlot_ = -1;
+void PhysicsService::StopFollowing(Collider& collider) {
+  if (!collider.following_) return;
+  collider.following_ = false;
+  collider.transform().RemoveObserver(collider);
+  if (collider.movedSlot_ < 0) return;
+  const auto slot = static_cast<size_t>(collider.movedSlot_);
+  moved_[slot] = moved_.back();
+  moved_[slot]->movedSlot_ = static_cast<int>(slot);
+  moved_.pop_back();
+  collider.movedSlot_ = -1;
+}
+
+void PhysicsService::MarkMoved(Collider& collider) {
+  collider.movedSlot_ = static_cast<int>(moved_.size());
+  moved_.push_back(&collider);
 }
 
 void PhysicsService::SyncTransforms() {
-  for (Collider* collider : moving_) collider->FollowTransform(world_, false);
+  // Each one leaves the list before it is pushed, so a push that writes a transform (or a
+  // collider that refuses its pose) cannot lose a mark made meanwhile.
+  while (!moved_.empty()) {
+    Collider* collider = moved_.back();
+    moved_.pop_back();
+    collider->movedSlot_ = -1;
+    collider->FollowTransform(world_, false);
+  }
 }
 
 // ---- Fixed step and triggers -----------------------------------------------------------------

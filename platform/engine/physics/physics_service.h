@@ -76,9 +76,13 @@ class PhysicsService final : public EngineService {
   bool IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
   bool IsIgnoring(const Collider& a, const Collider& b) const;
 
-  // Pushes every moved, non-static collider's transform to the world. Queries and fixed steps do
-  // it themselves; code that talks to world() directly calls it first.
+  // Pushes the transform of every non-static collider moved since the last sync to the world;
+  // colliders at rest are not looked at. Queries and fixed steps do it themselves; code that
+  // talks to world() directly calls it first.
   void SyncTransforms();
+
+  // Colliders marked moved and not pushed yet: the next sync's whole work.
+  size_t pendingMoves() const { return moved_.size(); }
 
   PhysicsWorld& world() { return world_; }
   const PhysicsWorld& world() const { return world_; }
@@ -88,8 +92,9 @@ class PhysicsService final : public EngineService {
 
  private:
   friend class Collider;
-  void AddMoving(Collider& collider);
-  void RemoveMoving(Collider& collider);
+  void StartFollowing(Collider& collider);
+  void StopFollowing(Collider& collider);
+  void MarkMoved(Collider& collider);
   PhysicsHit ToHit(const QueryHit& hit) const;
   QueryOptions ToWorld(const PhysicsQueryOptions& options) const;
   void DeliverTriggerEvents();
@@ -101,7 +106,7 @@ class PhysicsService final : public EngineService {
   };
 
   PhysicsWorld world_;
-  std::vector<Collider*> moving_;  // enabled colliders that follow their transforms
+  std::vector<Collider*> moved_;  // following colliders whose transform changed since the sync
   std::vector<PhysicsHit> hits_;
   std::vector<PendingTrigger> pendingTriggers_;
 };
