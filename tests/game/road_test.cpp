@@ -2,6 +2,7 @@
 
 #include "game/game_manager.h"
 #include "platform/fps/damage_receiver.h"
+#include "platform/fps/player_character.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/soldiers/enemy_soldier.h"
 #include "tests/game/screens_fixture.h"
@@ -52,6 +53,20 @@ TEST_F(ScreensTest, APlayerGoesFromTheSplashThroughAMissionAndBackToTheLevelSele
   EXPECT_EQ(weapons.currentSlot(), 3);
   EXPECT_EQ(weapons.CurrentWeapon()->object().name(), "SMG");
 
+  // Hurt, the player watches the mission's video for health: the copy of the ad manager serving
+  // the run since the splash answers, pays its coins and the level controller refills the player.
+  auto& player = Get<fps::PlayerCharacter>("Player");
+  RunFrames(180);  // a while into the mission: the ads asked for after the last video have come
+  player.hitPoints = 40;
+  Tap("Canvas/WatchVideoButton");
+  ASSERT_NE(runtime().Find("AdTestPanel"), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return key(game::keys::kGameCurrency) == 500; }, 400));
+  RunFrames(2);
+  EXPECT_FLOAT_EQ(player.hitPoints, 100);
+  EXPECT_FALSE(shown("Canvas/WatchVideoButton"));
+  Tap("AdTestPanel/CloseButton");
+  RunFrames(2);
+
   // Level 10 takes 15 kills.
   int dealt = 0;
   for (auto* soldier : runtime().FindObjectsOfType<soldiers::EnemySoldier>()) {
@@ -61,7 +76,7 @@ TEST_F(ScreensTest, APlayerGoesFromTheSplashThroughAMissionAndBackToTheLevelSele
   }
   ASSERT_EQ(dealt, 15);
   ASSERT_TRUE(RunUntil([&] { return shown("Canvas/SuccessPanel") && timeScale() == 0; }, 600));
-  EXPECT_EQ(key(game::keys::kGameCurrency), 300);
+  EXPECT_EQ(key(game::keys::kGameCurrency), 800);
   EXPECT_EQ(key(game::keys::kLevelInfo), 11);
 
   Tap("Canvas/SuccessPanel/NextButton");
@@ -69,7 +84,7 @@ TEST_F(ScreensTest, APlayerGoesFromTheSplashThroughAMissionAndBackToTheLevelSele
   EXPECT_FLOAT_EQ(timeScale(), 1);
   EXPECT_TRUE(Get<engine::Button>("Canvas/Levels/Lv11").interactable);
   EXPECT_FALSE(Get<engine::Button>("Canvas/Levels/Lv12").interactable);
-  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "300");
+  EXPECT_EQ(text("Canvas/CoinBalance/Amount"), "800");
 }
 
 }  // namespace
