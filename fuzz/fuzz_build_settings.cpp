@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,11 @@ std::filesystem::path ContentFolder() {
   static const std::filesystem::path folder = [] {
     auto path = std::filesystem::temp_directory_path() / ("fuzz-build-settings-" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
+    // libFuzzer ends the run through exit(): the folder goes with it.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ContentFolder(), ignored);
+    });
     return path;
   }();
   return folder;

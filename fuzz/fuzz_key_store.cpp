@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,25 @@
 #include "platform/engine/base/log.h"
 #include "platform/engine/store/key_store.h"
 
+namespace {
+
+std::filesystem::path StoreFolder() {
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() / ("fuzz-key-store-" + std::to_string(getpid()));
+    // libFuzzer ends the run through exit(): the folder goes with it.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(StoreFolder(), ignored);
+    });
+    return path;
+  }();
+  return folder;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("fuzz-key-store-" + std::to_string(getpid()));
+  const std::filesystem::path folder = StoreFolder();
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder);
