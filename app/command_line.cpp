@@ -25,6 +25,10 @@ const char* Usage() {
          "  --seed S           seed of the random generator, for exact replays\n"
          "  --screenshot PATH  (window) write the last frame as a PNG to PATH; with --frames N, after N frames\n"
          "  --trace-npc NAME   print the decisions of the NPC named NAME as they happen\n"
+         "  --autoplay         the bot plays one mission headless and prints its summary line\n"
+         "  --level N          (autoplay) the level to play, 0 to 14 (default 0)\n"
+         "  --hold-fire        (autoplay) the bot never fires\n"
+         "  --missions N       (autoplay) play N missions in one process, level and seed +1 each\n"
          "  --help             show this text\n"
          "Without --headless the game opens a window where there is a display, and runs headless\n"
          "where there is none.\n";
@@ -91,6 +95,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         return false;
       }
       options.traceNpc = text;
+    } else if (arg == "--autoplay") {
+      options.autoplay = true;
+    } else if (arg == "--hold-fire") {
+      options.holdFire = true;
+    } else if (arg == "--level") {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, options.level) || options.level < 0) {
+        error = "--level needs a level number from 0, not '" + text + "'";
+        return false;
+      }
+    } else if (arg == "--missions") {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, options.missions) || options.missions < 1) {
+        error = "--missions needs a whole number from 1, not '" + text + "'";
+        return false;
+      }
     } else {
       error = "unknown option '" + arg + "' (see --help)";
       return false;

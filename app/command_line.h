@@ -24,6 +24,13 @@ struct Options {
   bool framesGiven = false;
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::string> traceNpc;  // print this NPC's decisions as they happen
+  // The bot: --autoplay plays headless from the splash to the end of --level's mission;
+  // --hold-fire makes it a player who never fires; --missions plays that many in one process,
+  // the level and seed stepping up by one each time.
+  bool autoplay = false;
+  int level = 0;
+  bool holdFire = false;
+  int missions = 1;
 };
 
 // Fills `options`; on a bad argument returns false with one line in `error`.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/autoplay_run.h"
 #include "app/command_line.h"
 #include "app/window_run.h"
 #include "game/game_setup.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   }
 
   game::RegisterGameComponents();
+  // The bot plays headless on runtimes of its own.
+  if (options.autoplay) return app::RunAutoplay(options, options.contentDir.value_or(DefaultContentDir()));
   engine::RuntimeConfig config;
   config.contentDir = options.contentDir.value_or(DefaultContentDir());
   config.dataDir = options.dataDir;

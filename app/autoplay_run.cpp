@@ -1,0 +1,133 @@
+#include "app/autoplay_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "bot/autoplay.h"
+#include "game/level_table.h"
+#include "game/saved_keys.h"
+#include "platform/engine/boot/engine_setup.h"
+#include "platform/engine/core/runtime.h"
+
+namespace app {
+namespace {
+
+// Game seconds past the level's time limit for the result panel's delay; a mission that has not
+// ended by then is stuck. The way through the menus waits on the level's background load, which
+// takes real time, so it has a wall-clock limit instead.
+constexpr float kSecondsAfterTheLimit = 30.0f;
+constexpr auto kMenuWallClockLimit = std::chrono::seconds(180);
+
+enum class MissionEnd { Result, Stuck, Broken };
+
+struct Summary {
+  int level = 0;
+  bool won = false;
+  int kills = 0;
+  int timeLeft = 0;
+  int coins = 0;
+  bool seeded = false;
+};
+
+MissionEnd PlayMission(const Options& options, const std::filesystem::path& contentDir, int level, uint64_t seed,
+                       Summary& summary) {
+  engine::RuntimeConfig config;
+  config.contentDir = contentDir;
+  config.dataDir = options.dataDir;
+  config.seed = seed;
+  engine::Runtime runtime(config);
+  if (!runtime.ok()) {
+    std::cerr << "squadfire: " << runtime.error() << "\n";
+    return MissionEnd::Broken;
+  }
+  engine::EngineServiceOptions services;
+  services.audio = options.sound ? engine::AudioBackendChoice::OpenAL : engine::AudioBackendChoice::Silent;
+  engine::AddEngineServices(runtime, services);
+
+  // The level buttons open up to the saved progress; a level past it needs the progress set.
+  engine::KeyStore& keys = runtime.keys();
+  summary = Summary{};
+  summary.level = level;
+  if (keys.GetInt(game::keys::kLevelInfo) < level) {
+    keys.SetInt(game::keys::kLevelInfo, level);
+    summary.seeded = true;
+  }
+  if (!runtime.StartScene(runtime.build().firstScene).empty()) return MissionEnd::Broken;
+
+  bot::AutoplaySettings settings;
+  settings.level = level;
+  settings.seed = seed;
+  settings.fire = !options.holdFire;
+  bot::Autoplay player(runtime, settings);
+  const game::LevelRow* row = game::FindLevelRow(level);
+  const long frameLimit = static_cast<long>((row->timeLimitSeconds + kSecondsAfterTheLimit) / options.frameTime);
+  const auto menuDeadline = std::chrono::steady_clock::now() + kMenuWallClockLimit;
+  long missionFrames = 0;
+  while (missionFrames < frameLimit && !runtime.app().quitRequested()) {
+    player.Step();
+    if (player.inMission()) {
+      ++missionFrames;
+    } else if (std::chrono::steady_clock::now() > menuDeadline) {
+      break;
+    }
+    if (player.result() != bot::Result::None) {
+      summary.won = player.result() == bot::Result::Won;
+      summary.kills = player.screen().kills;
+      summary.timeLeft = player.screen().secondsLeft;
+      summary.coins = keys.GetInt(game::keys::kGameCurrency);
+      return MissionEnd::Result;
+    }
+    runtime.Frame(options.frameTime);
+  }
+  std::cerr << "squadfire: autoplay of level " << level << " seed " << seed << " found no result panel after "
+            << missionFrames << " frames of the mission; it was at " << player.whereabouts() << "\n";
+  return MissionEnd::Stuck;
+}
+
+void PrintSummary(const Summary& summary) {
+  std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s\n", summary.level,
+              summary.won ? "won" : "lost", summary.kills, summary.timeLeft, summary.coins,
+              summary.seeded ? " seeded=1" : "");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+int RunAutoplay(const Options& options, const std::filesystem::path& contentDir) {
+  const int levels = static_cast<int>(game::kLevelTable.size());
+  if (!game::FindLevelRow(options.level)) {
+    std::cerr << "squadfire: --level " << options.level << " has no mission: levels are 0 to " << levels - 1 << "\n";
+    return 2;
+  }
+  for (int mission = 0; mission < options.missions; ++mission) {
+    const int level = (options.level + mission) % levels;
+    const uint64_t seed = options.seed + static_cast<uint64_t>(mission);
+    Summary summary;
+    switch (PlayMission(options, contentDir, level, seed, summary)) {
+      case MissionEnd::Broken:
+        return 2;
+      case MissionEnd::Stuck:
+        return 1;
+      case MissionEnd::Result:
+        break;
+    }
+    if (options.missions > 1) std::printf("memory mission=%d rss_kb=%ld\n", mission + 1, ResidentKilobytes());
+    PrintSummary(summary);
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,288 @@
+#include "bot/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bot/look_control.h"
+#include "platform/engine/navigation/nav_agent.h"
+#include "platform/engine/navigation/navigation_service.h"
+#include "platform/touch/touch_input.h"
+
+namespace bot {
+namespace {
+
+using engine::Vec3;
+using touch::Axis;
+using touch::Button;
+
+// Where a figure is aimed at: chest height above its feet.
+constexpr float kChestHeight = 1.2f;
+// The level's layout and its allies come alive on the first frames of the mission.
+constexpr float kLookAroundSeconds = 0.5f;
+// Allies are the figures standing this close when the mission starts.
+constexpr float kAllyReach = 8.0f;
+constexpr float kSecondsPerAlly = 3.0f;
+// Close enough to shoot, and the aim good enough to pull the trigger (degrees).
+constexpr float kShootingRange = 45.0f;
+constexpr float kKeepDistance = 20.0f;
+constexpr float kOnTargetYaw = 2.0f;
+constexpr float kOnTargetPitch = 3.0f;
+// A soldier shot at this long without the counter moving is left for a while.
+constexpr float kSecondsBeforeGivingUp = 15.0f;
+constexpr float kGiveUpSeconds = 20.0f;
+// Walking: turn first when the next corner is this far off the view; a corner this close counts
+// as reached.
+constexpr float kWalkWhileTurning = 35.0f;
+constexpr float kCornerReached = 0.6f;
+// Snags: standing this long while walking starts a sidestep of this many frames.
+constexpr float kStuckSeconds = 1.0f;
+constexpr int kSidestepFrames = 30;
+// Bursts: frames the trigger is held, then frames it is let go (semi-automatic guns fire once
+// per pull, automatic ones all the while it is held).
+constexpr int kBurstFrames = 8;
+constexpr int kPauseFrames = 4;
+constexpr float kForever = std::numeric_limits<float>::infinity();
+
+float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+Autoplay::Autoplay(engine::Runtime& runtime, AutoplaySettings settings)
+    : runtime_(runtime), settings_(settings), random_(settings.seed), menus_(settings.level) {}
+
+Autoplay::~Autoplay() = default;
+
+std::string Autoplay::whereabouts() const { return inMission_ ? "mission" : menus_.waitingFor(); }
+
+void Autoplay::Step() {
+  screen_ = ReadScreen(runtime_);
+  if (!screen_.gameplay) {
+    inMission_ = false;
+    menus_.Step(runtime_, random_);
+    return;
+  }
+  if (screen_.result != Result::None) {
+    Feed(0, 0, 0, 0);
+    PullTrigger(false);
+    return;
+  }
+  if (!inMission_) StartMission();
+  const float dt = runtime_.clock().deltaTime() > 0 ? runtime_.clock().deltaTime() : 1.0f / 60.0f;
+  PlayMission(dt);
+}
+
+void Autoplay::StartMission() {
+  inMission_ = true;
+  missionTime_ = 0;
+  allies_.clear();
+  targets_.clear();
+  current_ = nullptr;
+  lastKills_ = screen_.kills;
+  stillFor_ = 0;
+  sidestep_ = 0;
+}
+
+NavRoute* Autoplay::Route() {
+  auto* navigation = runtime_.service<engine::NavigationService>();
+  const engine::NavMesh* mesh = navigation ? navigation->mesh() : nullptr;
+  if (mesh != routeMesh_) {
+    route_ = mesh ? std::make_unique<NavRoute>(*mesh) : nullptr;
+    routeMesh_ = mesh;
+  }
+  return route_ && route_->ready() ? route_.get() : nullptr;
+}
+
+void Autoplay::PlayMission(float dt) {
+  const float before = missionTime_;
+  missionTime_ += dt;
+  engine::SceneObject* player = runtime_.FindWithTag("Player");
+  engine::SceneObject* camera = runtime_.MainCameraObject();
+  if (!player || !camera) {
+    Feed(0, 0, 0, 0);
+    return;
+  }
+  const engine::Transform& view = camera->transform();
+  const Vec3 at = player->transform().position();
+
+  // The counter moved while shooting at the current soldier: that one is down.
+  if (screen_.kills > lastKills_ && current_) {
+    for (Target& target : targets_) {
+      if (target.object == current_.get()) target.givenUpUntil = kForever;
+    }
+    current_ = nullptr;
+  }
+  lastKills_ = screen_.kills;
+
+  if (missionTime_ < kLookAroundSeconds) {
+    Feed(0, 0, 0, 0);
+    return;
+  }
+  if (before < kLookAroundSeconds) {
+    // Whoever stands beside the player at the start is on its side.
+    std::vector<std::pair<float, engine::SceneObject*>> near;
+    for (engine::NavAgent* agent : runtime_.FindObjectsOfType<engine::NavAgent>()) {
+      engine::SceneObject& figure = agent->object();
+      const float distance = Flat(figure.transform().position(), at);
+      if (figure.tag() != "Enemy" && distance <= kAllyReach) near.emplace_back(distance, &figure);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : near) allies_.emplace_back(entry.second);
+    allyTime_ = 0;
+  }
+  if (OrderAllies(view)) return;
+
+  engine::SceneObject* soldier = ChooseTarget(at);
+  if (!soldier) {
+    Feed(0, 0, 0, 0);
+    PullTrigger(false);
+    return;
+  }
+  if (current_.get() != soldier) {
+    current_ = soldier;
+    onCurrent_ = 0;
+  }
+  const Vec3 feet = soldier->transform().position();
+  NavRoute* route = Route();
+  const bool inSight = Flat(feet, at) <= kShootingRange && (!route || route->ClearLine(at, feet));
+  if (inSight) {
+    Engage(view, *soldier, dt);
+  } else {
+    WalkTowards(view, at, feet, dt);
+  }
+  lastPosition_ = at;
+}
+
+bool Autoplay::OrderAllies(const engine::Transform& view) {
+  while (!allies_.empty() && (!allies_.front() || !allies_.front()->activeInHierarchy())) {
+    allies_.erase(allies_.begin());
+    allyTime_ = 0;
+  }
+  if (allies_.empty()) return false;
+  const engine::SceneObject& ally = *allies_.front();
+  const LookPush push = PushTowards(view, ally.transform().position() + Vec3{0, kChestHeight, 0});
+  Feed(0, 0, push.x, push.y);
+  PullTrigger(false);
+  allyTime_ += runtime_.clock().deltaTime();
+  const bool lookingAtIt = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
+  if (lookingAtIt || allyTime_ > kSecondsPerAlly) {
+    if (lookingAtIt) {
+      // A tap: down and up before the next frame reads as one frame pressed.
+      touch::TouchInput& input = touch::Input(runtime_);
+      input.SetButton(Button::Use, true);
+      input.SetButton(Button::Use, false);
+      ++ordersGiven_;
+    }
+    allies_.erase(allies_.begin());
+    allyTime_ = 0;
+  }
+  return true;
+}
+
+bool Autoplay::Down(const engine::SceneObject& soldier) const {
+  // A body that fell over, was put away or no longer counts as an enemy.
+  return !soldier.activeInHierarchy() || soldier.tag() != "Enemy" || soldier.transform().up().y < 0.5f;
+}
+
+engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
+  std::vector<engine::SceneObject*> soldiers = runtime_.FindAllWithTag("Enemy");
+  for (engine::SceneObject* soldier : soldiers) {
+    const bool known = std::any_of(targets_.begin(), targets_.end(),
+                                   [soldier](const Target& target) { return target.object == soldier; });
+    if (!known) targets_.push_back({engine::Ref<engine::SceneObject>(soldier), 0});
+  }
+  auto available = [&](const engine::SceneObject* soldier) {
+    if (!soldier || Down(*soldier)) return false;
+    for (const Target& target : targets_) {
+      if (target.object == soldier) return target.givenUpUntil <= missionTime_;
+    }
+    return true;
+  };
+  if (available(current_.get())) return current_.get();
+
+  NavRoute* route = Route();
+  engine::SceneObject* best = nullptr;
+  float bestLength = kForever;
+  for (engine::SceneObject* soldier : soldiers) {
+    if (!available(soldier)) continue;
+    const Vec3 feet = soldier->transform().position();
+    std::optional<float> length = route ? route->WalkLength(from, feet) : std::nullopt;
+    // Ties go either way by the seed, so seeds play different missions.
+    const float jitter = static_cast<float>(random_() % 1000) * 1e-4f;
+    const float score = length.value_or(Flat(feet, from) * 2) + jitter;
+    if (score < bestLength) {
+      bestLength = score;
+      best = soldier;
+    }
+  }
+  return best;
+}
+
+void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt) {
+  const Vec3 feet = soldier.transform().position();
+  const LookPush push = PushTowards(view, feet + Vec3{0, kChestHeight, 0});
+  const bool onTarget = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
+  const float distance = Flat(feet, view.position());
+  Feed(0, distance > kKeepDistance && std::abs(push.yawError) < kWalkWhileTurning ? 1.0f : 0.0f, push.x, push.y);
+  PullTrigger(onTarget && settings_.fire);
+  onCurrent_ += dt;
+  if (onCurrent_ > kSecondsBeforeGivingUp) {
+    for (Target& target : targets_) {
+      if (target.object == &soldier) target.givenUpUntil = missionTime_ + kGiveUpSeconds;
+    }
+    current_ = nullptr;
+  }
+}
+
+void Autoplay::WalkTowards(const engine::Transform& view, const Vec3& from, const Vec3& goal, float dt) {
+  Vec3 next = goal;
+  if (NavRoute* route = Route()) {
+    for (const Vec3& corner : route->Corners(from, goal)) {
+      next = corner;
+      if (Flat(corner, from) > kCornerReached) break;
+    }
+  }
+  const LookPush push = PushAlong(view, next);
+  float forward = std::abs(push.yawError) < kWalkWhileTurning ? 1.0f : 0.2f;
+  float sideways = 0;
+
+  if (Flat(from, lastPosition_) < 0.01f) {
+    stillFor_ += dt;
+  } else {
+    stillFor_ = 0;
+  }
+  if (stillFor_ > kStuckSeconds && sidestep_ == 0) {
+    sidestep_ = (random_() % 2 == 0 ? 1 : -1) * kSidestepFrames;
+    stillFor_ = 0;
+  }
+  if (sidestep_ != 0) {
+    sideways = sidestep_ > 0 ? 1.0f : -1.0f;
+    forward = -0.5f;
+    sidestep_ += sidestep_ > 0 ? -1 : 1;
+  }
+  Feed(sideways, forward, push.x, push.y);
+  PullTrigger(false);
+}
+
+void Autoplay::PullTrigger(bool onTarget) {
+  touch::TouchInput& input = touch::Input(runtime_);
+  if (!onTarget) {
+    triggerFrames_ = 0;
+    input.SetButton(Button::Fire, false);
+    return;
+  }
+  const bool down = triggerFrames_ < kBurstFrames;
+  if (triggerFrames_ == 0) ++shotsFired_;
+  input.SetButton(Button::Fire, down);
+  triggerFrames_ = (triggerFrames_ + 1) % (kBurstFrames + kPauseFrames);
+}
+
+void Autoplay::Feed(float moveX, float moveY, float lookX, float lookY) {
+  touch::TouchInput& input = touch::Input(runtime_);
+  input.FeedAxis(Axis::MoveX, moveX);
+  input.FeedAxis(Axis::MoveY, moveY);
+  input.FeedAxis(Axis::MouseX, lookX);
+  input.FeedAxis(Axis::MouseY, lookY);
+}
+
+}  // namespace bot

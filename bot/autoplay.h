@@ -1,0 +1,91 @@
+#pragma once
+// The bot: plays one mission the way a player would, through the touch input's axes and buttons
+// and the UI's buttons only. It taps its way from the splash to the chosen level, orders the
+// allies standing beside it to follow, walks navigation-mesh paths towards the nearest soldier,
+// aims with the look axes and fires with the fire button until a result panel opens.
+//
+// Call Step() once before every Runtime::Frame: it reads what the last frame left on screen and
+// feeds the input the next frame takes in. Everything it decides comes from the scene and its
+// own random generator, seeded from the settings, so a headless run with a fixed frame time and
+// the same seed plays the same mission.
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bot/menu_route.h"
+#include "bot/nav_route.h"
+#include "bot/screen_reader.h"
+#include "platform/engine/core/handle.h"
+#include "platform/engine/core/runtime.h"
+
+namespace bot {
+
+struct AutoplaySettings {
+  int level = 0;
+  uint64_t seed = 0;
+  bool fire = true;  // false: a player who never pulls the trigger
+};
+
+class Autoplay {
+ public:
+  Autoplay(engine::Runtime& runtime, AutoplaySettings settings);
+  ~Autoplay();
+
+  void Step();
+
+  Result result() const { return screen_.result; }
+  const ScreenReading& screen() const { return screen_; }
+  // Where the bot is: the menu button it waits for, or "mission".
+  std::string whereabouts() const;
+  bool inMission() const { return inMission_; }
+  int shotsFired() const { return shotsFired_; }
+  int ordersGiven() const { return ordersGiven_; }
+
+ private:
+  struct Target {
+    engine::Ref<engine::SceneObject> object;
+    float givenUpUntil = 0;  // mission time before which it is not chosen again
+  };
+
+  void StartMission();
+  void PlayMission(float dt);
+  bool OrderAllies(const engine::Transform& view);
+  engine::SceneObject* ChooseTarget(const engine::Vec3& from);
+  bool Down(const engine::SceneObject& soldier) const;
+  void Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt);
+  void WalkTowards(const engine::Transform& view, const engine::Vec3& from, const engine::Vec3& goal, float dt);
+  void PullTrigger(bool onTarget);
+  void Feed(float moveX, float moveY, float lookX, float lookY);
+  NavRoute* Route();
+
+  engine::Runtime& runtime_;
+  AutoplaySettings settings_;
+  std::mt19937_64 random_;
+  MenuRoute menus_;
+  ScreenReading screen_;
+
+  bool inMission_ = false;
+  float missionTime_ = 0;
+  std::unique_ptr<NavRoute> route_;
+  const engine::NavMesh* routeMesh_ = nullptr;
+
+  std::vector<engine::Ref<engine::SceneObject>> allies_;  // still to be ordered
+  float allyTime_ = 0;                                     // spent on the current one
+  std::vector<Target> targets_;
+  engine::Ref<engine::SceneObject> current_;
+  float onCurrent_ = 0;  // seconds spent shooting at the current target
+  int lastKills_ = 0;
+
+  engine::Vec3 lastPosition_{};
+  float stillFor_ = 0;
+  int sidestep_ = 0;  // frames left of a sidestep out of a snag
+
+  int triggerFrames_ = 0;  // frames into the current burst (held) or pause (negative)
+  int shotsFired_ = 0;
+  int ordersGiven_ = 0;
+};
+
+}  // namespace bot

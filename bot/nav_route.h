@@ -1,0 +1,44 @@
+#pragma once
+// The bot's questions to the navigation mesh: the corners of the walk from here to there, and
+// whether the floor runs unbroken along a straight line (walls and cover cut the mesh, so a
+// broken line is a line of sight blocked at body height).
+
+#include <optional>
+#include <vector>
+
+#include <DetourNavMeshQuery.h>
+
+#include "platform/engine/math/math.h"
+#include "platform/engine/navigation/nav_mesh.h"
+
+namespace bot {
+
+class NavRoute {
+ public:
+  // Keeps its own query object: the mesh's own one is shared and const.
+  explicit NavRoute(const engine::NavMesh& mesh);
+  ~NavRoute();
+  NavRoute(const NavRoute&) = delete;
+  NavRoute& operator=(const NavRoute&) = delete;
+
+  bool ready() const { return ready_; }
+  const engine::NavMesh& mesh() const { return mesh_; }
+
+  // The corners of the walk, the first past `from` and the last at (or as near as the mesh lets
+  // it get to) `to`. Empty when either end is off the mesh.
+  std::vector<engine::Vec3> Corners(const engine::Vec3& from, const engine::Vec3& to);
+  // Walk length along the corners; nothing when there is no path.
+  std::optional<float> WalkLength(const engine::Vec3& from, const engine::Vec3& to);
+  // True when the mesh runs from `from` to `to` without crossing an edge it cannot cross.
+  bool ClearLine(const engine::Vec3& from, const engine::Vec3& to);
+
+ private:
+  static constexpr int kMaxPolygons = 256;
+  bool Nearest(const engine::Vec3& point, dtPolyRef& polygon, engine::Vec3& onMesh) const;
+
+  const engine::NavMesh& mesh_;
+  dtNavMeshQuery* query_ = nullptr;
+  bool ready_ = false;
+};
+
+}  // namespace bot

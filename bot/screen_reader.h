@@ -1,0 +1,34 @@
+#pragma once
+// What the bot reads off the screen, as a player reads it: the kill counter ("K/T"), the
+// countdown ("MM : SS") and which result panel is up.
+
+#include <optional>
+#include <string_view>
+
+#include "platform/engine/core/runtime.h"
+
+namespace bot {
+
+// Where the gameplay screen shows each thing.
+inline constexpr char kKillCounter[] = "Canvas/KillCounter";
+inline constexpr char kCountdown[] = "Canvas/Countdown";
+inline constexpr char kSuccessPanel[] = "Canvas/SuccessPanel";
+inline constexpr char kFailPanel[] = "Canvas/FailPanel";
+
+// "K/T" -> K; nothing for any other text.
+std::optional<int> ParseKillCounter(std::string_view text);
+// "MM : SS" -> seconds; nothing for any other text.
+std::optional<int> ParseCountdown(std::string_view text);
+
+enum class Result { None, Won, Lost };
+
+struct ScreenReading {
+  bool gameplay = false;  // the kill counter is on screen
+  int kills = 0;
+  int secondsLeft = 0;
+  Result result = Result::None;
+};
+
+ScreenReading ReadScreen(engine::Runtime& runtime);
+
+}  // namespace bot

@@ -1,0 +1,73 @@
+#!/bin/sh
+# autoplay_checks.sh CHECK PROGRAM DATA_DIR
+# End-to-end checks of the bot's headless mission (squadfire --autoplay), each in fresh data
+# folders under DATA_DIR:
+#   repeat       level 0, seed 1 played twice: the two summary lines are equal and well formed
+#   store        the line's coins are the saved "GameCurrency" after the mission, a balance set
+#                in the store beforehand carried through (plus the win's reward on a win)
+#   never_fires  a bot that never fires loses level 0 on the countdown
+check=$1
+program=$2
+data=$3
+summary='^autoplay level=[0-9]+ result=(won|lost) kills=[0-9]+ time_left=[0-9]+ coins=-?[0-9]+( seeded=1)?$'
+
+play() {  # play FOLDER ARGS...: prints the run's last line; fails on a bad exit or line
+  folder=$1
+  shift
+  rm -rf "$folder" && mkdir -p "$folder" || exit 1
+  output=$("$program" --headless --autoplay --data-dir "$folder" "$@" 2>&1)
+  status=$?
+  last=$(printf '%s\n' "$output" | tail -n 1)
+  if [ "$status" -ne 0 ] || ! printf '%s\n' "$last" | grep -Eq "$summary"; then
+    printf 'exit status %s, last line not a summary; the output was:\n%s\n' "$status" "$output" >&2
+    exit 1
+  fi
+  printf '%s\n' "$last"
+}
+
+field() {  # field NAME LINE
+  printf '%s\n' "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"
+}
+
+case $check in
+  repeat)
+    first=$(play "$data/first" --level 0 --seed 1) || exit 1
+    second=$(play "$data/second" --level 0 --seed 1) || exit 1
+    if [ "$first" != "$second" ]; then
+      printf 'the same seed gave two lines:\n%s\n%s\n' "$first" "$second"
+      exit 1
+    fi
+    [ "$(field level "$first")" = 0 ] || { printf 'wrong level in: %s\n' "$first"; exit 1; }
+    ;;
+  store)
+    play "$data/store" --level 0 --seed 3 > /dev/null || exit 1
+    store="$data/store/squadfire.db"
+    sqlite3 "$store" "INSERT OR REPLACE INTO keys(name, value) VALUES('GameCurrency', 1234);" || exit 1
+    # The second run reuses the folder, so play() must not wipe it.
+    output=$("$program" --headless --autoplay --data-dir "$data/store" --level 0 --seed 3 2>&1)
+    line=$(printf '%s\n' "$output" | tail -n 1)
+    printf '%s\n' "$line" | grep -Eq "$summary" || { printf 'no summary:\n%s\n' "$output"; exit 1; }
+    saved=$(sqlite3 "$store" "SELECT value FROM keys WHERE name = 'GameCurrency';")
+    coins=$(field coins "$line")
+    if [ "$coins" != "$saved" ]; then
+      printf 'the line says coins=%s, the store holds %s: %s\n' "$coins" "$saved" "$line"
+      exit 1
+    fi
+    case $(field result "$line") in
+      won) expected=1534 ;;
+      *) expected=1234 ;;
+    esac
+    [ "$saved" = "$expected" ] || { printf 'balance %s after a 1234 start: %s\n' "$saved" "$line"; exit 1; }
+    ;;
+  never_fires)
+    line=$(play "$data/hold" --level 0 --seed 1 --hold-fire) || exit 1
+    if [ "$(field result "$line")" != lost ] || [ "$(field time_left "$line")" != 0 ] || [ "$(field kills "$line")" != 0 ]; then
+      printf 'a player who never fires should lose on the countdown: %s\n' "$line"
+      exit 1
+    fi
+    ;;
+  *)
+    printf 'unknown check %s\n' "$check"
+    exit 2
+    ;;
+esac
