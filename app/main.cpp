@@ -19,6 +19,9 @@
 
 namespace {
 
+// Half a second at the headless frame time.
+constexpr uint32_t kReplayLoadFrames = 30;
+
 std::filesystem::path DefaultContentDir() {
   if (const char* dir = std::getenv("SF_CONTENT_DIR")) return dir;
   return SF_DEFAULT_CONTENT_DIR;
@@ -62,6 +65,9 @@ int main(int argc, char** argv) {
   config.contentDir = options.contentDir.value_or(DefaultContentDir());
   config.dataDir = options.dataDir;
   config.seed = options.seed;
+  // Headless runs are replays of their seed (0 when none is given): background loads switch in
+  // at a fixed frame, so a slow machine plays the same run as a fast one.
+  if (!windowed) config.deterministicLoadFrames = kReplayLoadFrames;
   engine::Runtime runtime(config);
   if (!runtime.ok()) {
     std::cerr << "squadfire: " << runtime.error() << "\n";

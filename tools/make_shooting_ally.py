@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes content/scenes/ShootingAlly.json, the gameplay scene.
 
-The fifteen level layouts are simple for now: a few cover walls and a group of enemy soldiers
-(one more than the level's kill target, so a missed soldier does not lose the level) on the far
-side of the field, the spawn marker on the near side. Some levels add NPCs (LEVEL_NPCS): allies
+The fifteen level layouts are fifteen places (PLACES: a yard, a warehouse, streets, a compound,
+rooftops, ...) on one ground: each closes with its own boundary and fills with props of its kind,
+around a few cover walls and a group of enemy soldiers (one more than the level's kill target,
+so a missed soldier does not lose the level) on the far side, the spawn marker on the near side;
+lamps over the fight flicker or switch with the player's distance, and a waypoint group rounds
+the soldiers' ground. Some levels add NPCs (LEVEL_NPCS): allies
 beside the spawn marker that follow the player, hostile patrollers and watchers; the "NPC
 Manager" registers them, and the player's use ray gives the allies their orders. The floor and the cover walls are solid
 (static boxes on the level's layer), so the player walks on them and the third-person camera
@@ -50,9 +53,19 @@ NPC_LAYER = 13
 # have none; the content issue extends the table to every level.
 LEVEL_NPCS = {
     0: {"allies": 1},
+    1: {"allies": 1},
     2: {"allies": 2},
+    3: {"allies": 2},
     4: {"patrollers": [[(-14, -10), (14, -10)]], "bunkers": [(0, -20)]},
     5: {"allies": 1, "patrollers": [[(-18, -8), (-6, -8), (6, -8)]], "watchers": [((20, -4), 200)]},
+    6: {"allies": 1},
+    8: {"allies": 2, "bunkers": [(30, -18)]},
+    9: {"allies": 1, "patrollers": [[(-20, 2), (20, 2)]]},
+    10: {"allies": 2},
+    11: {"allies": 2, "watchers": [((-30, 10), 160)]},
+    12: {"allies": 1},
+    13: {"allies": 2, "patrollers": [[(25, 0), (25, 14), (10, 14)]]},
+    14: {"allies": 2},
 }
 ALLY_VOICE = {"followFx1": "sounds/npc_follow1.wav", "followFx2": "sounds/npc_follow2.wav",
               "stayFx1": "sounds/npc_stay1.wav", "stayFx2": "sounds/npc_stay2.wav",
@@ -251,25 +264,284 @@ def soldier(level_path, index, position):
             "children": [{"name": "MinimapMarker", "components": [{"type": "MinimapMarker"}]}]}
 
 
+# ---- Places ----------------------------------------------------------------------------------
+# Each layout is its own place on the shared ground: a boundary, a ground colour and props of its
+# kind (boxes with static colliders), around the cover walls and soldiers every layout has. Props
+# that would stand on a soldier, the spawn, an NPC's spot or route, a waypoint or a kept lane are
+# left out, so every one of them stays on the navigation mesh with room to walk round.
+PLACES = ["yard", "warehouse", "streets", "compound", "rooftops", "docks", "depot", "forest",
+          "village", "factory", "market", "checkpoint", "trenches", "parking", "fortress"]
+# The boundary every place closes with; the spawn markers and soldiers all lie inside it.
+BOUND_X = 50
+BOUND_Z = (-42, 56)
+# Metres kept free round what must stay reachable: an NPC agent's width with room to pass.
+CLEARANCE = 1.6
+# Lanes kept open in a level for what its scenes need: level 0's ally walks ahead of the player
+# and is sent aside; the navigation test crosses Cover01 of levels 0 and 1 on either layout; level
+# 4's patroller sees the spawn across open ground and its bunker stays a hiding place.
+KEPT_LANES = {
+    0: [(-34, -36, 0, -2), (-30, -2, -10, 16)],
+    1: [(-34, -2, -8, 18)],
+    4: [(-22, -34, 22, -4)],
+    5: [(-22, -14, 24, 0)],
+}
+GROUND = {"yard": "#6B7048", "warehouse": "#7C7A74", "streets": "#3C3E42", "compound": "#8B7D5B",
+          "rooftops": "#5E5A57", "docks": "#4F5A60", "depot": "#5A5048", "forest": "#3F5A34",
+          "village": "#7A6A4A", "factory": "#5C5F5A", "market": "#8A7456", "checkpoint": "#6F6C60",
+          "trenches": "#5B4B36", "parking": "#47494D", "fortress": "#77705F"}
+
+
+def prop(name, x, z, size, color, yaw=0, y=0):
+    return {"name": name, "x": x, "z": z, "size": list(size), "color": color, "yaw": yaw, "y": y}
+
+
+def blocks_point(p, x, z, margin):
+    """Whether the prop's footprint, grown by margin, covers the point."""
+    a = math.radians(p["yaw"])
+    dx, dz = x - p["x"], z - p["z"]
+    # The engine's yaw turns +z towards +x; local coordinates undo it.
+    lx = dx * math.cos(a) - dz * math.sin(a)
+    lz = dx * math.sin(a) + dz * math.cos(a)
+    return abs(lx) < p["size"][0] / 2 + margin and abs(lz) < p["size"][2] / 2 + margin
+
+
+def corners(p):
+    a = math.radians(p["yaw"])
+    hx, hz = p["size"][0] / 2, p["size"][2] / 2
+    out = []
+    for sx, sz in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+        lx, lz = sx * hx, sz * hz
+        out.append((p["x"] + lx * math.cos(a) + lz * math.sin(a), p["z"] - lx * math.sin(a) + lz * math.cos(a)))
+    return out
+
+
+def in_lane(p, lane):
+    x0, z0, x1, z1 = lane
+    pts = corners(p) + [(p["x"], p["z"])]
+    if any(x0 <= x <= x1 and z0 <= z <= z1 for x, z in pts):
+        return True
+    # A long prop may span the lane with its corners outside it.
+    return any(blocks_point(p, x, z, 0) for x in (x0, (x0 + x1) / 2, x1) for z in (z0, (z0 + z1) / 2, z1))
+
+
+def place_props(place, rng):
+    """The props of one kind of place, before the clearing."""
+    props = []
+    def add(kind, x, z, size, color, yaw=0):
+        props.append(prop("%s%02d" % (kind, len(props) + 1), round(x, 2), round(z, 2), size, color, yaw))
+    if place == "yard":
+        for _ in range(16):
+            h = rng.choice((1.2, 1.2, 2.4))
+            add("Crate", rng.uniform(-44, 44), rng.uniform(-20, 50), (1.2, h, 1.2), "#8B6B3E", rng.choice((0, 15, 45)))
+        add("Shed", 36, 44, (8, 3.5, 5), "#6E5A44")
+        add("FuelTank", -38, 40, (3, 2.5, 6), "#6A7A5A")
+    elif place == "warehouse":
+        for z in range(-12, 52, 9):
+            for x in (-38, -22, 22, 38):
+                add("Shelf", x + rng.uniform(-1, 1), z, (10, 3.5, 1.2), "#5A6E8A")
+        for x in (-30, 0, 30):
+            for z in (-20, 10, 40):
+                add("Pillar", x, z, (0.8, 6, 0.8), "#9A968C")
+    elif place == "streets":
+        for x in (-38, -14, 14, 38):
+            for z in (-8, 16, 42):
+                add("Block", x + rng.uniform(-2, 2), z + rng.uniform(-2, 2), (11, rng.choice((8, 10, 14)), 10), "#7D6E62")
+        for _ in range(10):
+            add("Car", rng.uniform(-44, 44), rng.uniform(-25, 50), (4.2, 1.5, 2), rng.choice(("#8C2F2F", "#2F4F8C", "#CFCFCF")), rng.choice((0, 90)))
+    elif place == "compound":
+        # A wall round the far half with four gates of 5 m.
+        for x0, x1 in ((-32, -3), (3, 32)):
+            add("WallSouth", (x0 + x1) / 2, 6, (x1 - x0, 3, 0.8), "#8C8470")
+            add("WallNorth", (x0 + x1) / 2, 52, (x1 - x0, 3, 0.8), "#8C8470")
+        for z0, z1 in ((6, 26.5), (31.5, 52)):
+            add("WallWest", -32, (z0 + z1) / 2, (0.8, 3, z1 - z0), "#8C8470")
+            add("WallEast", 32, (z0 + z1) / 2, (0.8, 3, z1 - z0), "#8C8470")
+        add("Barracks", -18, 44, (10, 3.2, 5), "#6B6B5B")
+        add("Barracks", 18, 44, (10, 3.2, 5), "#6B6B5B")
+        for x, z in ((-30, 8), (30, 8), (-30, 50), (30, 50)):
+            add("Tower", x, z, (2.5, 6, 2.5), "#5B5345")
+    elif place == "rooftops":
+        for _ in range(12):
+            add("AirUnit", rng.uniform(-44, 44), rng.uniform(-20, 50), (2.2, 1.6, 2.2), "#A0A4A8")
+        for _ in range(6):
+            add("Chimney", rng.uniform(-44, 44), rng.uniform(-20, 50), (1, 3.2, 1), "#7A4A3A")
+        add("WaterTank", -30, 45, (4, 5, 4), "#6E5A44")
+        add("StairHouse", 30, 45, (6, 3.5, 5), "#8A8680")
+    elif place == "docks":
+        for _ in range(14):
+            tall = rng.random() < 0.4
+            add("Container", rng.uniform(-42, 42), rng.uniform(-18, 50), (6, 5.2 if tall else 2.6, 2.4),
+                rng.choice(("#8C3A2A", "#2A5A8C", "#3A7A3A", "#C08A2A")), rng.choice((0, 90)))
+        for x in range(-44, 46, 8):
+            add("Bollard", x, 53, (0.6, 0.9, 0.6), "#2B2B2B")
+    elif place == "depot":
+        for x in (-36, -24, 24, 36):
+            for z0 in (-15, 5, 25, 45):
+                add("Wagon", x, z0 + rng.uniform(-3, 3), (3, 3.6, 13), "#5A3A2A")
+        add("SignalBox", 0, 50, (4, 4, 4), "#7A6A5A")
+    elif place == "forest":
+        for _ in range(40):
+            add("Tree", rng.uniform(-46, 46), rng.uniform(-38, 52), (0.8, 7, 0.8), "#4A3624")
+        for _ in range(8):
+            add("Rock", rng.uniform(-44, 44), rng.uniform(-20, 50), (2.5, 1.4, 2), "#6B6B66", rng.uniform(0, 90))
+    elif place == "village":
+        for _ in range(10):
+            add("House", rng.uniform(-40, 40), rng.uniform(-15, 50), (7, 4.5, 6), "#B09A7A", rng.choice((0, 30, 60, 90)))
+        for _ in range(6):
+            add("StoneWall", rng.uniform(-42, 42), rng.uniform(-20, 50), (5, 1.1, 0.6), "#8A8478", rng.uniform(0, 180))
+    elif place == "factory":
+        for _ in range(10):
+            add("Machine", rng.uniform(-40, 40), rng.uniform(-15, 50), (4, 3, 3), "#5A6A7A", rng.choice((0, 90)))
+        for x in (-40, 40):
+            add("Stack", x, 48, (3, 12, 3), "#6A5A5A")
+        add("Hall", 0, 50, (24, 7, 5), "#7A7A74")
+    elif place == "market":
+        for z in (0, 14, 28, 42):
+            for x in range(-36, 40, 9):
+                add("Stall", x + rng.uniform(-1, 1), z + rng.uniform(-1, 1), (3, 2.2, 2), rng.choice(("#B04A3A", "#3A7AB0", "#C0A03A")))
+    elif place == "checkpoint":
+        for i in range(10):
+            add("Barrier", -20 + (i % 5) * 10 + (i // 5) * 5, -8 + (i // 5) * 10, (3, 1, 0.6), "#C8C2B0", 90 if i % 2 else 0)
+        add("Booth", -6, 2, (3, 2.8, 3), "#6A7A8A")
+        add("Booth", 6, 2, (3, 2.8, 3), "#6A7A8A")
+        for x in (-40, 40):
+            add("Tower", x, 30, (3, 6, 3), "#5B5345")
+    elif place == "trenches":
+        for z in (-6, 8, 22, 36):
+            for x0 in range(-44, 44, 12):
+                add("Sandbags", x0 + 4.5 + rng.uniform(-1, 1), z + rng.uniform(-1, 1), (8, 1.2, 1), "#8A7A5A")
+    elif place == "parking":
+        for z in (-12, 2, 16, 30, 44):
+            for x in range(-40, 44, 6):
+                if rng.random() < 0.55:
+                    add("Car", x, z, (2, 1.5, 4.4), rng.choice(("#8C2F2F", "#2F4F8C", "#CFCFCF", "#3A3A3A")))
+        for x in (-24, 0, 24):
+            for z in (-5, 23):
+                add("Pillar", x, z, (1, 4, 1), "#9A968C")
+    elif place == "fortress":
+        add("Keep", 0, 44, (14, 9, 10), "#77705F")
+        for x0, x1 in ((-40, -4), (4, 40)):
+            add("Rampart", (x0 + x1) / 2, 14, (x1 - x0, 4, 1.6), "#6B655A")
+        for x in (-40, 40):
+            add("Bastion", x, 14, (5, 7, 5), "#5F594F")
+        for _ in range(6):
+            add("Rubble", rng.uniform(-40, 40), rng.uniform(20, 52), (2, 1, 1.6), "#8A8478", rng.uniform(0, 90))
+    return props
+
+
+def boundary(place):
+    """The place's closing walls: a fence round a yard, high walls round a warehouse, and so on."""
+    height = {"warehouse": 7, "fortress": 6, "streets": 10, "compound": 3}.get(place, 2.4)
+    if place == "rooftops":
+        height = 1.1  # a parapet
+    color = {"forest": "#3A4A30", "docks": "#3A3F44", "rooftops": "#8A8680"}.get(place, "#6E6A5E")
+    x0, x1 = -BOUND_X, BOUND_X
+    z0, z1 = BOUND_Z
+    return [prop("BoundSouth", 0, z0, (x1 - x0 + 1, height, 1), color),
+            prop("BoundNorth", 0, z1, (x1 - x0 + 1, height, 1), color),
+            prop("BoundWest", x0, (z0 + z1) / 2, (1, height, z1 - z0), color),
+            prop("BoundEast", x1, (z0 + z1) / 2, (1, height, z1 - z0), color)]
+
+
+def prop_object(p):
+    size = p["size"]
+    return {"name": p["name"], "position": [p["x"], p["y"], p["z"]], "rotation": [0, p["yaw"], 0],
+            "components": [{"type": "MeshRenderer", "shape": 0, "color": p["color"], "size": size, "offset": [0, size[1] / 2, 0]},
+                           level_box(size, [0, size[1] / 2, 0])]}
+
+
+def route_points(route, step=1.0):
+    """Points along a patrol route, every step metres."""
+    points = []
+    for (ax, az), (bx, bz) in zip(route, route[1:]):
+        n = max(1, int(math.hypot(bx - ax, bz - az) / step))
+        points += [(ax + (bx - ax) * i / n, az + (bz - az) * i / n) for i in range(n + 1)]
+    return points or list(route)
+
+
+def lights(level, path, soldiers_at, rng):
+    """Lamps over the fight: the even ones flicker, the odd ones are off until the player comes
+    within 35 m."""
+    children = []
+    for n in range(3 + level % 3):
+        x, z = soldiers_at[(n * 5) % len(soldiers_at)]
+        at = [round(x + rng.uniform(-3, 3), 2), 4.0, round(z + rng.uniform(-3, 3), 2)]
+        light = {"type": "Light", "lightType": 1, "intensity": 1.4, "range": 14,
+                 "color": [1, 0.85, 0.6, 1] if n % 2 == 0 else [0.8, 0.9, 1, 1]}
+        effect = ({"type": "LightFlicker", "MinLightIntensity": 0.5, "MaxLightIntensity": 1.4, "AccelerateTime": 0.12}
+                  if n % 2 == 0 else {"type": "LightOptimize", "availableDistance": 35})
+        children.append({"name": "Lamp%02d" % (n + 1), "position": at, "components": [light, effect]})
+    return children
+
+
+def soldier_positions(level, target):
+    # One more soldier than the kill target, so a missed soldier does not lose the level.
+    count = target + 1
+    per_row = 6
+    at = []
+    for i in range(count):
+        row, column = divmod(i, per_row)
+        at.append((-25 + column * 10 + (row % 2) * 5, 20 + row * 8 + (level % 4)))
+    return at
+
+
+def patrol_waypoints(level, soldiers_at):
+    """A route round the soldiers' ground, for the level's patrols."""
+    xs = [x for x, _ in soldiers_at]
+    zs = [z for _, z in soldiers_at]
+    x0, x1 = min(xs) - 4, max(xs) + 4
+    z0, z1 = min(zs) - 5, max(zs) + 4
+    return [(x0, z0), (x1, z0), (x1, z1), (x0, z1)]
+
+
 def level_layout(level, target):
+    import random
+    rng = random.Random(1000 + level)
+    place = PLACES[level]
     name = "Level%02d" % level
     path = "Levels/" + name
     children = []
+    covers = []
     # Cover walls between the spawn side and the soldiers, turned a little per level.
     for wall in range(3 + level % 3):
         x = -24 + wall * 16 + (level * 7) % 9
         z = 4 + ((level + wall) * 5) % 12
-        children.append({"name": "Cover%02d" % (wall + 1), "position": [x, 0, z], "rotation": [0, (level * 23 + wall * 40) % 180, 0],
-                         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#8A8270", "size": [6, 2.2, 0.6], "offset": [0, 1.1, 0]},
-                                        level_box([6, 2.2, 0.6], [0, 1.1, 0])]})
-    # Soldiers in rows across the far half of the field.
-    count = target + 1
-    per_row = 6
-    for i in range(count):
-        row, column = divmod(i, per_row)
-        x = -25 + column * 10 + (row % 2) * 5
-        z = 20 + row * 8 + (level % 4)
-        children.append(soldier(path, i, [x, 0, z]))
+        yaw = (level * 23 + wall * 40) % 180
+        covers.append(prop("Cover%02d" % (wall + 1), x, z, (6, 2.2, 0.6), "#8A8270", yaw))
+    soldiers_at = soldier_positions(level, target)
+    waypoints = patrol_waypoints(level, soldiers_at)
+
+    # What must stay free: soldiers, spawn, NPC spots and routes, waypoints, the cover walls.
+    spawn = spawn_point(level)["position"]
+    keep = list(soldiers_at) + [(spawn[0], spawn[2])] + route_points(waypoints + waypoints[:1], 2.0)
+    table = LEVEL_NPCS.get(level, {})
+    for n in range(table.get("allies", 0)):
+        keep.append((spawn[0] + (-2.5 if n % 2 == 0 else 2.5) * (1 + n // 2), spawn[2] - 1.5))
+    for route in table.get("patrollers", []):
+        keep += route_points(route)
+    keep += [at for at, _ in table.get("watchers", [])]
+    bunkers = [prop("Bunker", x, z, (5.6, 2.2, 5.6), "") for x, z in table.get("bunkers", [])]
+
+    def clear(p):
+        if any(blocks_point(p, x, z, CLEARANCE) for x, z in keep):
+            return False
+        if any(in_lane(p, lane) for lane in KEPT_LANES.get(level, [])):
+            return False
+        grown = dict(p, size=[p["size"][0] + 2 * CLEARANCE, p["size"][1], p["size"][2] + 2 * CLEARANCE])
+        return not any(blocks_point(grown, x, z, 0) or blocks_point(other, x2, z2, CLEARANCE)
+                       for other in covers + bunkers for x, z in corners(other) for x2, z2 in corners(grown))
+    props = [p for p in place_props(place, rng) if clear(p)]
+
+    children += [prop_object(p) for p in covers + props + boundary(place)]
+    # The ground's colour; no collider, the shared floor carries the player.
+    children.append({"name": "Ground", "position": [0, 0.01, (BOUND_Z[0] + BOUND_Z[1]) / 2],
+                     "components": [{"type": "MeshRenderer", "shape": 0, "color": GROUND[place],
+                                     "size": [2 * BOUND_X, 0.01, BOUND_Z[1] - BOUND_Z[0]]}]})
+    for i, at in enumerate(soldiers_at):
+        children.append(soldier(path, i, [at[0], 0, at[1]]))
+    children.append({"name": "Waypoints", "components": [{"type": "WaypointGroup"}],
+                     "children": [{"name": "P%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(waypoints)]})
+    children += lights(level, path, soldiers_at, rng)
     children += level_npcs(level, path)
     return {"name": name, "active": False, "children": children}
 

@@ -74,8 +74,18 @@ class SceneLoadOperation {
  private:
   friend class Runtime;
   void Report(float value);
+  // The worker's own progress; a paced load ignores it (its bar follows the frames).
+  void ReportFromWorker(float value);
   void Fail(std::string problem);
+  // A paced load keeps the worker's failure until its switch frame.
+  void FailFromWorker(std::string problem);
   std::string sceneName_;
+  // Paced loads (RuntimeConfig::deterministicLoadFrames): the frame the load started in and the
+  // frame whose end switches it in.
+  bool paced_ = false;
+  uint64_t startFrame_ = 0;
+  uint64_t switchFrame_ = 0;
+  std::string workerError_;
   std::atomic<float> progress_{0};
   std::atomic<bool> ready_{false};
   std::atomic<bool> done_{false};
@@ -94,6 +104,10 @@ struct RuntimeConfig {
   bool inMemoryStore = false;  // tests: a store that never touches the disk
   bool logToStderr = true;
   bool logToFile = true;
+  // Replays: when not 0, a background load switches in at the end of exactly this many frames
+  // after the frame it started in (the main thread waits for the worker there if it is late),
+  // and its progress is a function of those frames, so a run does not depend on the machine.
+  uint32_t deterministicLoadFrames = 0;
 };
 
 // Process-wide singletons of the game register how to forget themselves; every new runtime

@@ -62,6 +62,16 @@ void SceneLoadOperation::Report(float value) {
   history_.push_back(value);
 }
 
+void SceneLoadOperation::ReportFromWorker(float value) {
+  if (!paced_) Report(value);
+}
+
+void SceneLoadOperation::FailFromWorker(std::string problem) {
+  if (!paced_) return Fail(std::move(problem));
+  // Read on the main thread only after joining the worker.
+  workerError_ = problem.empty() ? std::string("the load failed") : std::move(problem);
+}
+
 void SceneLoadOperation::Fail(std::string problem) {
   std::lock_guard lock(mutex_);
   error_ = std::move(problem);
@@ -148,13 +158,18 @@ bool Runtime::LoadScene(std::string_view name) {
 std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneAsync(std::string_view name) {
   auto operation = std::make_shared<SceneLoadOperation>();
   operation->sceneName_ = std::string(name);
+  if (config_.deterministicLoadFrames > 0) {
+    operation->paced_ = true;
+    operation->startFrame_ = clock_.frameCount();
+    operation->switchFrame_ = operation->startFrame_ + config_.deterministicLoadFrames;
+  }
   operation->worker_ = std::thread([this, op = operation.get(), sceneName = std::string(name)] {
     try {
       BuildInBackground(*op, sceneName);
     } catch (const std::exception& e) {
-      op->Fail(sceneName + ": " + e.what());
+      op->FailFromWorker(sceneName + ": " + e.what());
     } catch (...) {
-      op->Fail(sceneName + ": the load failed");
+      op->FailFromWorker(sceneName + ": the load failed");
     }
   });
   backgroundLoads_.push_back(operation);
@@ -163,13 +178,13 @@ std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneAsync(std::string_view nam
 
 void Runtime::BuildInBackground(SceneLoadOperation& load, const std::string& sceneName) {
   // Reading and checking the file, then what the services prepare, each a share of the bar.
-  load.Report(0.05f);
+  load.ReportFromWorker(0.05f);
   SceneFileResult read = ReadScene(sceneName);
-  if (!read.scene) return load.Fail(read.error);
-  load.Report(0.3f);
-  std::string problem = PrepareOnServices(*read.scene, [&load](float f) { load.Report(0.3f + 0.6f * f); });
-  if (!problem.empty()) return load.Fail(problem);
-  load.Report(0.9f);
+  if (!read.scene) return load.FailFromWorker(read.error);
+  load.ReportFromWorker(0.3f);
+  std::string problem = PrepareOnServices(*read.scene, [&load](float f) { load.ReportFromWorker(0.3f + 0.6f * f); });
+  if (!problem.empty()) return load.FailFromWorker(problem);
+  load.ReportFromWorker(0.9f);
   {
     std::lock_guard lock(load.mutex_);
     load.blueprint_ = read.scene;
@@ -253,9 +268,25 @@ void Runtime::ApplyPendingSwitch() {
     if (!problem.empty()) LogLoadFailure(log_, problem);
   }
   // Finished loads leave the list first: the hooks of a switched-in scene may start new loads.
+  // A paced load is finished at its switch frame, however far its worker has come: the main
+  // thread waits for the worker there; before it, the bar moves with the frames alone.
+  const uint64_t frame = clock_.frameCount();
   std::vector<std::shared_ptr<SceneLoadOperation>> finished;
   for (auto it = backgroundLoads_.begin(); it != backgroundLoads_.end();) {
-    if ((*it)->ready_ || (*it)->failed_) {
+    SceneLoadOperation& load = **it;
+    bool due = load.ready_ || load.failed_;
+    if (load.paced_) {
+      due = frame >= load.switchFrame_;
+      if (due) {
+        if (load.worker_.joinable()) load.worker_.join();
+        if (!load.workerError_.empty()) load.Fail(load.workerError_);
+      } else {
+        const auto framesIn = static_cast<float>(frame - load.startFrame_);
+        const auto framesAll = static_cast<float>(load.switchFrame_ - load.startFrame_);
+        load.Report(0.9f * framesIn / framesAll);
+      }
+    }
+    if (due) {
       finished.push_back(*it);
       it = backgroundLoads_.erase(it);
     } else {
