@@ -78,6 +78,7 @@ void GameController::OnUpdate() {
   // 4-5.
   Timer();
   LevelMaker();
+  PauseOnInput();
 }
 
 void GameController::ShowKillCounter() {

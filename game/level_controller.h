@@ -4,7 +4,8 @@
 //
 // Level start (once): picks the layout and spawn marker of the level table's row, sets the
 // countdown and the kill target, resets the kill counter. Every frame, also while the time
-// scale is 0: kill counter label, health bar, the win test, the countdown, the player level.
+// scale is 0: kill counter label, health bar, the win test, the countdown, the player level, the
+// pause input.
 // A win runs LevelSuccess (coins and progress); a countdown at zero, the player's death or
 // levelFail runs LevelFailed. The scene object must be named "GameController": the player's
 // death hook finds it by that name.
@@ -86,6 +87,9 @@ class GameController : public engine::Component {
 
  private:
   void StartLevel();
+  // The pause input (Esc, the gamepad's Start, the on-screen pause) pauses a running mission as
+  // the pause button does; not once the level has ended, nor while already paused.
+  void PauseOnInput();
   void ShowKillCounter();
   void ShowHealthBar();
   // Activates or deactivates a panel or HUD part the scene may leave unset.

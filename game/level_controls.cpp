@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "game/level_controller.h"
 #include "game/sound_manager.h"
+#include "platform/touch/touch_input.h"
 
 namespace game {
 namespace {
@@ -20,6 +21,11 @@ void GameController::PauseGame() {
   SetShown(CrosshairCanvs, false);
   SetShown(PauseScreen, true);
   runtime().clock().SetTimeScale(0);
+}
+
+void GameController::PauseOnInput() {
+  if (isFinishedLevel || (PauseScreen && PauseScreen->activeSelf())) return;
+  if (touch::Input(runtime()).pressed(touch::Button::Pause)) PauseGame();
 }
 
 void GameController::ResumeGame() {

@@ -8,6 +8,8 @@ void SoundManager::OnCreated() {
   if (instance == nullptr) {
     instance = this;
     runtime().DontDestroyOnLoad(object());
+    // The player's music level applies to this source's clip; the clicks stay effects.
+    if (BgSound) BgSound->music = true;
   } else {
     // A copy placed in a later scene: the first one keeps the music and the click.
     runtime().Destroy(object());

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/render/scene_view.h"
 #include "platform/engine/ui/user_settings.h"
 #include "platform/engine/ui/widgets.h"
+#include "platform/window/sound_levels.h"
 
 namespace window {
 namespace {
@@ -72,7 +72,7 @@ void GameWindow::ApplySettings() {
   const engine::UserSettings& s = service.settings();
   window_->SetFullscreen(s.fullscreen);
   window_->SetVsync(s.vsync);
-  if (auto* audio = runtime_.service<engine::AudioService>()) audio->system().SetMasterVolume(s.masterVolume);
+  ApplySoundLevels(runtime_, s);
   devices_.SetLookTuning(s.lookSensitivity, s.invertLook);
   fieldOfViewOffset_ = s.fieldOfView - engine::UserSettings{}.fieldOfView;
 }
@@ -82,7 +82,10 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     quit_ = true;
     return;
   }
-  if (focus_.Handle(event, runtime_)) return;
+  if (focus_.Handle(event, runtime_)) {
+    if (!focus_.focused()) pointer_.ReleaseGrabs();
+    return;
+  }
   if (event.type == SDL_CONTROLLERDEVICEADDED) {
     SDL_GameControllerOpen(event.cdevice.which);
     return;
@@ -93,29 +96,8 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
   }
   touch::TouchInput& input = touch::Input(runtime_);
   const engine::Vec2 screen = ScreenOf(*window_);
-  // A press on a widget button is the menu's, not the game's.
-  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.which != SDL_TOUCH_MOUSEID && !input.pointerLocked() &&
-      event.button.button == SDL_BUTTON_LEFT) {
-    const engine::Vec2 point{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
-    if (engine::Button* button = engine::ui::ButtonAt(runtime_, point, screen)) {
-      button->Press();
-      return;
-    }
-    // A click into the view takes the pointer for mouse look (Esc gives it back); the click
-    // itself is not a shot.
-    if (runtime_.MainCameraObject()) {
-      input.SetPointerLocked(true);
-      return;
-    }
-  }
+  if (pointer_.Handle(event, runtime_, screen)) return;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) input.SetPointerLocked(false);
-  if (event.type == SDL_FINGERDOWN) {
-    const engine::Vec2 point{event.tfinger.x * screen.x, event.tfinger.y * screen.y};
-    if (engine::Button* button = engine::ui::ButtonAt(runtime_, point, screen)) {
-      button->Press();
-      return;
-    }
-  }
   devices_.Handle(event, input, screen);
 }
 
@@ -147,7 +129,7 @@ bool GameWindow::Frame(float seconds) {
   }
   SDL_ShowCursor(input.pointerVisible() && !pointerLocked_ ? SDL_ENABLE : SDL_DISABLE);
   if (focus_.focused()) devices_.Tick(input, seconds);
-  focus_.StepFrame(runtime_, seconds);
+  if (focus_.StepFrame(runtime_, seconds)) pointer_.DeliverDrags();
   Draw(seconds);
   window_->Swap();
   return !quit_ && !runtime_.app().quitRequested();

@@ -14,6 +14,7 @@
 #include "platform/engine/ui/ui_painter.h"
 #include "platform/touch/device_mapping.h"
 #include "platform/window/focus_gate.h"
+#include "platform/window/pointer_router.h"
 
 namespace window {
 
@@ -46,6 +47,7 @@ class GameWindow {
   std::unique_ptr<engine::UiPainter> painter_;
   touch::DeviceMapping devices_;
   FocusGate focus_;
+  PointerRouter pointer_;
   engine::Pixels lastFrame_;
   bool keepFrames_ = false;
   bool quit_ = false;

@@ -68,6 +68,7 @@ AudioSourceSettings AudioSource::CurrentSettings() const {
   s.bypassEffects = bypassEffects;
   s.bypassListenerEffects = bypassListenerEffects;
   s.bypassReverbZones = bypassReverbZones;
+  s.music = music;
   s.position = transform().position();
   return s;
 }
@@ -143,6 +144,7 @@ void AudioSource::Describe(Describer<AudioSource>& d) {
   d.Field("bypassEffects", &AudioSource::bypassEffects);
   d.Field("bypassListenerEffects", &AudioSource::bypassListenerEffects);
   d.Field("bypassReverbZones", &AudioSource::bypassReverbZones);
+  d.Field("music", &AudioSource::music);
   d.Operation("Play", &AudioSource::Play);
   d.Operation("Stop", &AudioSource::Stop);
 }

@@ -63,6 +63,7 @@ class AudioSource : public Component {
   bool bypassEffects = false;
   bool bypassListenerEffects = false;
   bool bypassReverbZones = false;
+  bool music = false;  // the player's music level scales the main clip (background music)
 
   ~AudioSource() override;
 
@@ -74,6 +75,8 @@ class AudioSource : public Component {
   bool isPlaying() const;
   // Seconds into the main clip.
   double time() const;
+  // The backend's source behind this component (invalid on a runtime without sound).
+  AudioSourceId id() const { return id_; }
   // Pushes changed settings and the position to the backend (the service does it every frame).
   void Sync();
 

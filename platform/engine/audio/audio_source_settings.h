@@ -31,6 +31,9 @@ struct AudioSourceSettings {
   bool bypassEffects = false;
   bool bypassListenerEffects = false;
   bool bypassReverbZones = false;
+  // Music rather than effects: the player's music level scales the main clip (not one-shots),
+  // on top of the master level.
+  bool music = false;
   // World position of the emitter, in the engine's frame (left-handed, y up, z forward).
   Vec3 position{0.0f, 0.0f, 0.0f};
 

@@ -6,6 +6,12 @@
 
 namespace engine {
 
+float AudioSystem::HeardVolume(AudioSourceId id) const {
+  const AudioSourceSettings* settings = Settings(id);
+  if (settings == nullptr) return 0.0f;
+  return ClampGain(settings->volume * GroupVolume(*settings, /*oneShot=*/false)) * masterVolume_;
+}
+
 std::unique_ptr<AudioSystem> CreateAudioSystem(Log& log, AudioBackendChoice choice,
                                                const AudioBackendOptions& options) {
   if (choice == AudioBackendChoice::Silent) return std::make_unique<SilentAudio>();

@@ -74,15 +74,29 @@ class AudioSystem {
   virtual void Update(double realDeltaSeconds) = 0;
 
   // The whole output at once, for the window: paused while it is away (every voice keeps its
-  // place), and a master level over every source.
+  // place), a master level over every source, and a music level over the main clips of music
+  // sources only (AudioSourceSettings::music). Levels are limited to [0, 1]; NaN counts as 0.
   virtual void SetOutputPaused(bool paused) { outputPaused_ = paused; }
   bool outputPaused() const { return outputPaused_; }
-  virtual void SetMasterVolume(float volume) { masterVolume_ = volume >= 0 && volume <= 1 ? volume : (volume > 1 ? 1.0f : 0.0f); }
+  virtual void SetMasterVolume(float volume) { masterVolume_ = ClampLevel(volume); }
   float masterVolume() const { return masterVolume_; }
+  virtual void SetMusicVolume(float volume) { musicVolume_ = ClampLevel(volume); }
+  float musicVolume() const { return musicVolume_; }
+  // The level a source's main voice is heard at before distance: its volume, times the music
+  // level for music, times the master level. 0 for an invalid id.
+  float HeardVolume(AudioSourceId id) const;
 
  protected:
+  // The music level for the main voice of a music source, 1 for any other voice: a one-shot
+  // played on a music source (a button's click on the sound object) is an effect.
+  float GroupVolume(const AudioSourceSettings& settings, bool oneShot) const {
+    return settings.music && !oneShot ? musicVolume_ : 1.0f;
+  }
+  static float ClampLevel(float volume) { return volume >= 0 && volume <= 1 ? volume : (volume > 1 ? 1.0f : 0.0f); }
+
   bool outputPaused_ = false;
   float masterVolume_ = 1.0f;
+  float musicVolume_ = 1.0f;
 };
 
 enum class AudioBackendChoice {

@@ -451,7 +451,7 @@ void OpenAlAudio::ApplySettings(const Voice& voice, const Source& source) const 
   const float maximum = std::isfinite(s.maxDistance)
                             ? std::max(s.maxDistance, reference + kMinRolloffSpan)
                             : reference + 500.0f;
-  alSourcef(voice.name, AL_GAIN, ClampGain(s.volume * voice.volumeScale));
+  alSourcef(voice.name, AL_GAIN, ClampGain(s.volume * voice.volumeScale * GroupVolume(s, voice.oneShot)));
   alSourcef(voice.name, AL_PITCH, ClampPitch(s.pitch));
   alSourcei(voice.name, AL_LOOPING, !voice.oneShot && s.loop ? AL_TRUE : AL_FALSE);
   alSourcef(voice.name, AL_REFERENCE_DISTANCE, reference);
@@ -567,6 +567,18 @@ void OpenAlAudio::SetOutputPaused(bool paused) {
   } else {
     MakeCurrent();
     alListenerf(AL_GAIN, paused ? 0.0f : masterVolume_);
+  }
+}
+
+void OpenAlAudio::SetMusicVolume(float volume) {
+  AudioSystem::SetMusicVolume(volume);
+  MakeCurrent();
+  // Sounding music voices follow at once; the others are untouched.
+  for (int i = 0; i < voices_.Size(); ++i) {
+    const Voice& voice = voices_[i];
+    if (!voice.active || voice.oneShot) continue;
+    const Source* source = sources_.Find(voice.owner);
+    if (source && source->settings.music) ApplySettings(voice, *source);
   }
 }
 

@@ -60,6 +60,7 @@ class OpenAlAudio final : public AudioSystem {
   void Update(double realDeltaSeconds) override;
   void SetOutputPaused(bool paused) override;
   void SetMasterVolume(float volume) override;
+  void SetMusicVolume(float volume) override;
 
   // Name of the opened device as the library reports it.
   const std::string& DeviceName() const { return deviceName_; }

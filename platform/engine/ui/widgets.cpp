@@ -132,5 +132,16 @@ Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen) {
   return button;
 }
 
+DragSurface* DragSurfaceAt(Runtime& runtime, const Vec2& point, const Vec2& screen) {
+  SceneObject* top = nullptr;
+  for (UiRect* rect : runtime.FindObjectsOfType<UiRect>()) {
+    if (!rect->isActiveAndEnabled()) continue;
+    if (!CatchesPresses(rect->object()) && rect->object().GetComponent<DragSurface>() == nullptr) continue;
+    if (rect->ScreenRect(screen).Contains(point)) top = &rect->object();
+  }
+  DragSurface* surface = top ? top->GetComponent<DragSurface>() : nullptr;
+  return surface && surface->isActiveAndEnabled() ? surface : nullptr;
+}
+
 }  // namespace ui
 }  // namespace engine

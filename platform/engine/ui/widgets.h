@@ -87,6 +87,10 @@ std::string Text(Runtime& runtime, std::string_view path);
 // of that surface or of its nearest parent with one, if that button is interactable. A press on
 // a panel's empty area, or on a button that is not interactable, stops there: null.
 Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen);
+// The drag surface a press at the point grabs: the topmost active surface there that takes
+// presses (as for ButtonAt) or drags, when it is a drag surface. A button or panel drawn over it
+// keeps the press: null.
+DragSurface* DragSurfaceAt(Runtime& runtime, const Vec2& point, const Vec2& screen);
 }  // namespace ui
 
 }  // namespace engine
