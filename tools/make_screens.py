@@ -185,7 +185,8 @@ def main_menu():
             button("SettingsButton", "SETTINGS", [open_binding("Canvas/SettingsPanel")], (0, -220)),
             button("MoreGamesButton", "MORE GAMES", menu("moregames"), (-480, -300), size=(240, 60)),
             button("RateUsButton", "RATE US", menu("rateus"), (480, -300), size=(240, 60)),
-            button("ExitButton", "EXIT", menu("exitbutton"), (560, 300), size=(120, 60)),
+            # Top left: the coin balance holds the top right.
+            button("ExitButton", "EXIT", menu("exitbutton"), (-560, 300), size=(120, 60)),
             exit_panel,
             settings_panel("Canvas/SettingsPanel"),
         ]),
