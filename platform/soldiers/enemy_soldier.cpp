@@ -1,5 +1,7 @@
 #include "platform/soldiers/enemy_soldier.h"
 
+#include "platform/engine/navigation/nav_agent.h"
+
 #include "platform/soldiers/soldier_ai.h"
 #include "platform/soldiers/soldier_events.h"
 #include "platform/soldiers/soldier_health.h"
@@ -26,6 +28,11 @@ void EnemySoldier::HandleOwnDeath() {
   if (dead_) return;
   dead_ = true;
   if (voice) voice->PlayOneShot(deathSound, 1.0f);
+  // The body stays where it fell: off the navigation mesh, lying on its back.
+  if (auto* agent = GetComponent<engine::NavAgent>()) agent->SetEnabled(false);
+  const engine::Vec3 feet = transform().position();
+  const engine::Vec3 facing = transform().eulerAngles();
+  transform().SetPositionAndRotation(feet + engine::kUp * kLyingHeight, engine::Euler(-90, facing.y, 0));
 }
 
 minimap::MinimapMarker* EnemySoldier::Marker() const {

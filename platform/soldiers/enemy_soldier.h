@@ -2,7 +2,8 @@
 // An enemy soldier of a level and its death check.
 //
 // The death check, run every time damage leaves the soldier's health at 0 or below:
-//   1. the soldier's own death handling (it is dead from then on, its death sound plays once);
+//   1. the soldier's own death handling, once: it is dead from then on, its death sound plays,
+//      its navigation agent is switched off and the body lies down where it fell, and stays;
 //   2. the first time only: the "soldier counted" event and its minimap marker hidden, then the
 //      soldier's counted flag is set, so no soldier counts twice;
 //   3. its AI controller (if it has one) is stopped and its health component disabled.
@@ -22,6 +23,9 @@ class EnemySoldier : public engine::Component {
   engine::AudioClipRef deathSound;
 
   void DeathCheck();
+
+  // How high (m) the fallen body's axis lies above the ground.
+  static constexpr float kLyingHeight = 0.3f;
 
   bool isDead() const { return dead_; }
   // Set right after the soldier's kill was announced.

@@ -1,22 +1,132 @@
 #pragma once
-// The controller an enemy soldier's fighting behaviour runs on. Its routines belong to it, so
-// stopping it ends whatever the soldier was doing; a stopped controller stays stopped.
+// An enemy soldier's fighting behaviour, and the controller it runs on. Its routines belong to
+// it, so stopping it ends whatever the soldier was doing; a stopped controller stays stopped.
+//
+// The behaviour, as routines (soldier_routines.cpp):
+//   Live   : watch until alerted, fight until the player is lost or down, watch again.
+//   Watch  : a guard holds its post facing the way it was placed; a patroller walks its
+//            waypoints in a loop, pausing at each.
+//   Fight  : while the player is seen within fire range, engage; otherwise run (navigation
+//            mesh) to where the player was last seen or heard; forget after forgetSeconds.
+//   Engage : stop, face the player, wait the reaction delay, then fire a shot every
+//            fireInterval while the player stays in view and in range.
+// What it sees and hears is sensed every frame (OnUpdate), before the routines run:
+//   sight   : the player's aim point inside the cone (sightRange, sightAngle) with a clear line;
+//   hearing : the player's gun started firing within the last second, unsilenced, within
+//             hearingRange.
+// A hit (SoldierHealth) alerts it and turns it to the attacker. Its own shots alert every other
+// soldier within that soldier's hearing range, who come to fight. It always faces where it is
+// going (the navigation agent moves the body but does not turn it), or the player while it
+// engages.
 
+#include <vector>
+
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
+#include "platform/engine/math/math.h"
+#include "platform/fps/damage_receiver.h"
+
+namespace engine {
+class NavAgent;
+}
+namespace fps {
+class PlayerCharacter;
+class WeaponSet;
+}  // namespace fps
 
 namespace soldiers {
 
 class SoldierAI : public engine::Component {
  public:
+  // ---- Scene settings ----
+  // Patrol route, walked in order and round again; empty: the soldier guards where it stands.
+  std::vector<engine::Ref<engine::SceneObject>> waypoints;
+  float waypointPause = 2.0f;  // s standing at each waypoint
+  float walkSpeed = 1.6f;      // m/s on patrol and going back to the post
+  float runSpeed = 3.8f;       // m/s when chasing
+  float turnSpeed = 360.0f;    // degrees/s the body turns at
+  float eyeHeight = 1.6f;      // m above the soldier's feet: where it looks and fires from
+
+  float sightRange = 35.0f;    // m
+  float sightAngle = 120.0f;   // degrees, the whole cone (half to each side of its facing)
+  float hearingRange = 30.0f;  // m, for the player's unsilenced shots
+
+  float fireRange = 24.0f;       // m: closer than this, with a clear view, it stops and fires
+  float reactionDelay = 0.7f;    // s from seeing the player to its first shot
+  float fireInterval = 0.9f;     // s between shots
+  float damagePerShot = 6.0f;    // hit points a shot that hits takes from the player
+  float spreadDegrees = 3.5f;    // degrees each shot may stray sideways and up or down
+  float forgetSeconds = 10.0f;   // s without seeing or hearing the player before it gives up
+
+  engine::Ref<engine::AudioSource> voice;  // plays fireSound; may be empty
+  engine::AudioClipRef fireSound;
+
+  // ---- Run-time state ----
+  bool alerted = false;       // knows the player is about: fights rather than watches
+  bool seesPlayer = false;    // this frame's sight test
+  bool engaging = false;      // standing and firing
+  int shotsFired = 0;
+  int shotsHit = 0;
+  engine::Vec3 lastKnownPlayerPosition{0, 0, 0};  // feet, where last seen or heard
+  float lastAwareTime = -16;  // game time (s) the player was last seen, heard or felt
+
   // Ends every routine of the controller and keeps it from acting again.
   void Stop();
   bool stopped() const { return stopped_; }
 
+  // A hit that left it alive: alert, turn to the attacker, remember where the shot came from.
+  void TakeHit(const fps::Damage& hit);
+
+  // A comrade fired at the player standing at `playerPosition`: alert, and turn that way.
+  void HearGunfire(const engine::Vec3& playerPosition);
+
+  // The player's aim point (the middle of the body) and the soldier's eye; zero without a player.
+  engine::Vec3 PlayerAimPoint() const;
+  engine::Vec3 EyePoint() const;
+  float DistanceToPlayer() const;
+
+  engine::Routine Live();
+  engine::Routine Watch();
+  engine::Routine Fight();
+  engine::Routine Engage();
+
   static void Describe(engine::Describer<SoldierAI>& d);
 
+ protected:
+  void OnStarted() override;
+  void OnUpdate() override;
+
  private:
+  // Senses.
+  bool FindPlayer();
+  void Sense();
+  bool PlayerDown() const;
+  // Motion.
+  void MoveTo(const engine::Vec3& point, float speed);
+  void StandStill();
+  bool Arrived() const;
+  void FaceTravel(float seconds);
+  void TurnTowards(const engine::Vec3& point, float seconds);
+  // Within a few degrees of facing the point (on the ground plane); true when standing on it.
+  bool Faces(const engine::Vec3& point) const;
+  // Firing.
+  void FireAtPlayer();
+  bool PlayerInFireRange() const { return seesPlayer && DistanceToPlayer() <= fireRange; }
+  float Now() const;
+
+  engine::NavAgent* Agent() const;
+
   bool stopped_ = false;
+  size_t nextWaypoint_ = 0;
+  engine::Vec3 post_{0, 0, 0};          // where it stood at the start
+  engine::Quat postFacing_{1, 0, 0, 0};
+  // Turned towards after a hit, until this game time.
+  engine::Vec3 lookPoint_{0, 0, 0};
+  float lookUntil_ = -16;
+  engine::Ref<engine::SceneObject> player_;
+  engine::Ref<fps::PlayerCharacter> playerCharacter_;
+  engine::Ref<fps::WeaponSet> playerWeapons_;
 };
 
 }  // namespace soldiers

@@ -1,7 +1,7 @@
 #pragma once
 // An enemy soldier's health and its damage entry point. Damage that leaves the health at 0 or
-// below runs the soldier's death check, every time; a disabled health (a dead soldier's) takes
-// no damage at all.
+// below runs the soldier's death check, every time; damage it survives goes to its controller
+// as a hit to react to. A disabled health (a dead soldier's) takes no damage at all.
 
 #include "platform/engine/core/reflection.h"
 #include "platform/fps/damage_receiver.h"

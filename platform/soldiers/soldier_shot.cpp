@@ -1,0 +1,38 @@
+#include "platform/soldiers/soldier_shot.h"
+
+#include "platform/engine/physics/physics_service.h"
+#include "platform/fps/damage_receiver.h"
+#include "platform/soldiers/soldier_senses.h"
+
+namespace soldiers {
+
+engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees) {
+  if (spreadDegrees <= 0) return aim;
+  const float yaw = random.Range(-spreadDegrees, spreadDegrees);
+  const float pitch = random.Range(-spreadDegrees, spreadDegrees);
+  // Up or down about the aim's own sideways axis, then sideways about the world's up.
+  engine::Vec3 side = glm::cross(engine::kUp, aim);
+  if (glm::length(side) < 1e-4f) side = engine::kRight;
+  const engine::Vec3 tilted = engine::AngleAxis(pitch, engine::Normalized(side)) * aim;
+  return engine::Normalized(engine::AngleAxis(yaw, engine::kUp) * tilted);
+}
+
+ShotResult FireShot(engine::PhysicsService* physics, const engine::Vec3& muzzle, const engine::Vec3& direction,
+                    float range, engine::SceneObject& player, engine::SceneObject& shooter, float damage) {
+  ShotResult result;
+  result.impact = muzzle + direction * range;
+  if (!physics) return result;
+  const std::optional<engine::PhysicsHit> hit = physics->Raycast(muzzle, direction, range, SoldierSightMask());
+  if (!hit) return result;
+  result.impact = hit->point;
+  if (!hit->object || !hit->transform || !hit->transform->IsChildOf(player.transform())) return result;
+  result.hitPlayer = true;
+  fps::Damage bullet;
+  bullet.hitPoint = hit->point;
+  bullet.amount = damage;
+  bullet.attacker = &shooter;
+  fps::DealDamage(*hit->object, bullet);
+  return result;
+}
+
+}  // namespace soldiers
