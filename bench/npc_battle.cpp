@@ -7,11 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
+
+#include <DetourCrowd.h>
 
 #include <chrono>
 #include <fstream>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +24,7 @@
 #include "npc/behaviour_costs.h"
 #include "npc/npc_attack.h"
 #include "npc/npc_components.h"
+#include "npc/npc_registry.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/audio/audio_system.h"
 #include "platform/engine/boot/engine_setup.h"
@@ -33,11 +39,24 @@
 
 namespace {
 
+using engine::Vec3;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAllies = 50;
-constexpr int kHostiles = 200;
+// A battle's size: its NPCs and the field they stand on.
+struct BattleShape {
+  int allies;
+  int hostiles;
+  float field;       // m, the square's side
+  int columns;       // hostiles per row
+  float spacing;     // m between hostiles in a row
+  float frontline;   // m from the middle to each side's first row
+};
+constexpr BattleShape kBattle{50, 200, 160, 20, 7, 40};
+// 1,000 NPCs over a 200 m square.
+constexpr BattleShape kBigBattle{100, 900, 200, 40, 4.5f, 30};
+constexpr int kAllies = kBattle.allies;
+constexpr int kHostiles = kBattle.hostiles;
 constexpr int kFrames = 600;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -108,11 +127,12 @@ json Box(const std::string& name, float x, float z, float width, float depth) {
 // The level: a 160 m square field with rows of cover, the allies round the player in the
 // middle, the two hostile sides in the north and the south, half of them patrolling routes
 // across the field and half keeping watch.
-json Level() {
+json Level(const BattleShape& shape = kBattle) {
   json objects = json::array();
-  objects.push_back({{"name", "Floor"},
-                     {"position", {0, -0.25, 0}},
-                     {"components", {{{"type", "BoxCollider"}, {"size", {160, 0.5, 160}}, {"isStatic", true}}}}});
+  objects.push_back(
+      {{"name", "Floor"},
+       {"position", {0, -0.25, 0}},
+       {"components", {{{"type", "BoxCollider"}, {"size", {shape.field, 0.5, shape.field}}, {"isStatic", true}}}}});
   for (int i = 0; i < 24; ++i) {
     const float x = -66 + 12.0f * static_cast<float>(i % 12);
     const float z = i < 12 ? -22 : 22;
@@ -140,17 +160,18 @@ json Level() {
   camera["components"].push_back({{"type", "BattleCameraRig"}, {"playerObj", "Player"}, {"weapons", rig.WeaponPath()}});
   objects.push_back(camera);
 
-  for (int i = 0; i < kAllies; ++i) {
-    const float angle = 6.2831853f * static_cast<float>(i) / kAllies;
+  for (int i = 0; i < shape.allies; ++i) {
+    const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(shape.allies);
     const float radius = 4.0f + static_cast<float>(i % 5) * 2.0f;
     objects.push_back(Npc("Ally" + std::to_string(i), radius * std::cos(angle), radius * std::sin(angle),
                           {{"factionNum", 1}, {"followOnUse", true}, {"followPlayer", true}}));
   }
-  for (int i = 0; i < kHostiles; ++i) {
+  for (int i = 0; i < shape.hostiles; ++i) {
     const bool north = i % 2 == 0;
     const int n = i / 2;
-    const float x = -70 + 7.0f * static_cast<float>(n % 20);
-    const float z = (north ? 1.0f : -1.0f) * (40 + 6.0f * static_cast<float>(n / 20));
+    const float x = -0.5f * shape.spacing * static_cast<float>(shape.columns) +
+                    shape.spacing * static_cast<float>(n % shape.columns);
+    const float z = (north ? 1.0f : -1.0f) * (shape.frontline + 6.0f * static_cast<float>(n / shape.columns));
     json ai = {{"factionNum", north ? 2 : 3}};
     if (n % 2 == 0) {
       const std::string route = "Route" + std::to_string(i);
@@ -225,6 +246,214 @@ void NpcBattle(benchmark::State& state) {
 }
 
 BENCHMARK(NpcBattle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A battle of `shape` started headless, for the paired benchmarks below.
+class Battle {
+ public:
+  explicit Battle(const BattleShape& shape) : content_("squadfire-bench-battle") {
+    std::filesystem::create_directories(content_.path() / "scenes");
+    std::ofstream(content_.path() / "scenes" / "Battle.json") << Level(shape).dump();
+    engine::RegisterEngineComponents();
+    fps::RegisterFpsComponents();
+    npc::RegisterNpcComponents();
+    engine::TypeRegistry::Instance().Register<BattleCameraRig>("BattleCameraRig");
+    runtime_ = std::make_unique<engine::Runtime>(benchsupport::QuietRuntimeConfig(content_.path()));
+    engine::NavCrowdSettings crowd = engine::NavigationService::DefaultCrowdSettings();
+    crowd.maxAgents = std::max(crowd.maxAgents, shape.allies + shape.hostiles + 16);
+    runtime_->AddService(std::make_unique<engine::PhysicsService>());
+    runtime_->AddService(std::make_unique<engine::NavigationService>(*runtime_, crowd));
+    runtime_->AddService(std::make_unique<engine::AudioService>(
+        *runtime_, engine::CreateAudioSystem(runtime_->log(), engine::AudioBackendChoice::Silent)));
+    problem_ = runtime_->StartScene("Battle");
+  }
+
+  const std::string& problem() const { return problem_; }
+  engine::Runtime& runtime() { return *runtime_; }
+  engine::NavigationService& navigation() { return *runtime_->service<engine::NavigationService>(); }
+  void Frames(int count) {
+    for (int frame = 0; frame < count; ++frame) runtime_->Frame(kFrame);
+  }
+  // How many NPCs stand on the mesh, and how many fired: that they behaved.
+  void CountBehaviour(benchmark::State& state) {
+    int placed = 0;
+    int fired = 0;
+    for (npc::AI* agent : runtime_->FindObjectsOfType<npc::AI>()) {
+      placed += agent->spawnTime > 0;
+      const npc::NPCAttack* attack = agent->GetComponent<npc::NPCAttack>();
+      fired += attack && attack->lastFireTime > 0;
+    }
+    state.counters["npcs_placed"] = placed;
+    state.counters["npcs_that_fired"] = fired;
+  }
+
+ private:
+  testsupport::TempFolder content_;
+  std::unique_ptr<engine::Runtime> runtime_;
+  std::string problem_;
+};
+
+constexpr int kFramesPerRun = 30;
+constexpr int kWarmUpFrames = 120;  // spawned, spread out and fighting
+
+// The same battle with the crowd's distance levels on and off, alternating runs of 30 frames in
+// one loop: the levels' cost over full quality everywhere.
+void NpcBattleDistanceLevels(benchmark::State& state) {
+  Battle battle(kBattle);
+  if (!battle.problem().empty()) {
+    state.SkipWithError(battle.problem().c_str());
+    return;
+  }
+  battle.Frames(kWarmUpFrames);
+  benchsupport::PairedTimer timer;
+  for (auto _ : state) {
+    timer.Run(
+        [&] {
+          battle.navigation().SetDistanceLevels(true);
+          battle.Frames(kFramesPerRun);
+        },
+        [&] {
+          battle.navigation().SetDistanceLevels(false);
+          battle.Frames(kFramesPerRun);
+        });
+  }
+  timer.Report(state, kFramesPerRun, 0.5);
+  battle.CountBehaviour(state);
+  state.SetLabel("battle frame (50 allies, 200 hostiles), distance levels on vs off");
+}
+BENCHMARK(NpcBattleDistanceLevels)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A bare Detour crowd holding the battle's agents at Detour's default quality (every steering
+// option, its default avoidance), sent where the battle's agents are sent.
+class BareCrowd {
+ public:
+  // Detour's getAgent is not marked const, though it only reads.
+  explicit BareCrowd(engine::NavigationService& navigation)
+      : source_(const_cast<dtCrowd&>(navigation.crowd()->Detour())) {
+    crowd_ = dtAllocCrowd();
+    const int capacity = source_.getAgentCount();
+    crowd_->init(capacity, 1.0f, &navigation.mesh()->Detour());
+    mirror_.assign(static_cast<size_t>(capacity), -1);
+    lastTarget_.assign(static_cast<size_t>(capacity), 0);
+    for (int i = 0; i < capacity; ++i) {
+      const dtCrowdAgent* agent = source_.getAgent(i);
+      if (!agent || !agent->active) continue;
+      dtCrowdAgentParams params = agent->params;
+      params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                           DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+      params.obstacleAvoidanceType = 0;
+      mirror_[static_cast<size_t>(i)] = crowd_->addAgent(agent->npos, &params);
+    }
+    FollowTargets();
+  }
+  ~BareCrowd() { dtFreeCrowd(crowd_); }
+  BareCrowd(const BareCrowd&) = delete;
+  BareCrowd& operator=(const BareCrowd&) = delete;
+
+  // Gives each agent the battle agent's current target when it changed (outside the timing).
+  void FollowTargets() {
+    for (int i = 0; i < source_.getAgentCount(); ++i) {
+      const int mirror = mirror_[static_cast<size_t>(i)];
+      const dtCrowdAgent* agent = source_.getAgent(i);
+      if (mirror < 0 || !agent->active || !agent->targetRef) continue;
+      if (agent->targetRef == lastTarget_[static_cast<size_t>(i)]) continue;
+      lastTarget_[static_cast<size_t>(i)] = agent->targetRef;
+      crowd_->requestMoveTarget(mirror, agent->targetRef, agent->targetPos);
+    }
+  }
+  void Update(float dt) { crowd_->update(dt, nullptr); }
+  int agents() const { return crowd_->getAgentCount(); }
+
+ private:
+  dtCrowd& source_;
+  dtCrowd* crowd_ = nullptr;
+  std::vector<int> mirror_;
+  std::vector<dtPolyRef> lastTarget_;
+};
+
+// 1,000 behaving NPCs, the whole frame, against only a bare Detour crowd of the same agents at
+// default quality stepping the same frames: two different amounts of work (the battle also
+// sees, shoots and animates), so the ratio reads as a speed-up of the whole over the bare crowd.
+void NpcBattleThousand(benchmark::State& state) {
+  Battle battle(kBigBattle);
+  if (!battle.problem().empty()) {
+    state.SkipWithError(battle.problem().c_str());
+    return;
+  }
+  battle.Frames(kWarmUpFrames);
+  BareCrowd bare(battle.navigation());
+  benchsupport::PairedTimer timer;
+  for (auto _ : state) {
+    bare.FollowTargets();
+    timer.Run([&] { battle.Frames(kFramesPerRun); },
+              [&] {
+                for (int frame = 0; frame < kFramesPerRun; ++frame) bare.Update(kFrame);
+              });
+  }
+  timer.Report(state, kFramesPerRun, 0.55);
+  battle.CountBehaviour(state);
+  state.counters["npcs"] = kBigBattle.allies + kBigBattle.hostiles;
+  state.SetLabel("speed-up: battle frame of 1,000 NPCs (distance levels on) vs a bare Detour crowd of them at default quality");
+}
+BENCHMARK(NpcBattleThousand)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// One NPC's perception (the sight test with its ray, and the registry's closest-target search)
+// in a battle of behaving NPCs spread over a 200 m baked field, frozen mid-fight, against the
+// same sight ray asked of the bare physics world (no service in between).
+void NpcPerception_OverBareRay(benchmark::State& state) {
+  const int npcs = static_cast<int>(state.range(0));
+  const BattleShape shape = npcs >= 1000 ? kBigBattle : BattleShape{10, npcs - 10, 200, 10, 18, 20};
+  Battle battle(shape);
+  if (!battle.problem().empty()) {
+    state.SkipWithError(battle.problem().c_str());
+    return;
+  }
+  battle.Frames(kWarmUpFrames);
+  engine::Runtime& runtime = battle.runtime();
+  engine::SceneObject* player = runtime.Find("Player");
+  npc::NPCRegistry* registry = runtime.FindObjectsOfType<npc::NPCRegistry>().front();
+  // The hostile nearest the player watches it.
+  npc::AI* watcher = nullptr;
+  for (npc::AI* agent : runtime.FindObjectsOfType<npc::AI>()) {
+    if (agent->factionNum == 1) continue;
+    if (!watcher || engine::Distance(agent->transform().position(), player->transform().position()) <
+                        engine::Distance(watcher->transform().position(), player->transform().position())) {
+      watcher = agent;
+    }
+  }
+  const Vec3 position = watcher->transform().position();
+  const Vec3 eye = watcher->EyePoint();
+  const Vec3 aim = player->transform().position() + Vec3(0, watcher->PlayerAimHeight(), 0);
+  const Vec3 direction = engine::Normalized(aim - eye);
+  const float distance = engine::Distance(eye, aim);
+  engine::PhysicsService& physics = *runtime.service<engine::PhysicsService>();
+  constexpr int kPasses = 64;
+  benchsupport::PairedTimer timer;
+  size_t hits = 0;
+  for (auto _ : state) {
+    timer.Run(
+        [&] {
+          for (int pass = 0; pass < kPasses; ++pass) {
+            watcher->target = player;
+            watcher->TargetAIComponent = nullptr;
+            watcher->targetEyeHeight = watcher->PlayerAimHeight();
+            watcher->CanSeeTarget();
+            registry->FindClosestTarget(*watcher, position, watcher->attackRangeAmt, watcher->factionNum);
+            hits += watcher->targetVisible;
+          }
+        },
+        [&] {
+          for (int pass = 0; pass < kPasses; ++pass) {
+            hits += physics.world().RaycastAll(eye, direction, distance, watcher->searchMask).size();
+          }
+        });
+  }
+  benchmark::DoNotOptimize(hits);
+  timer.Report(state, kPasses, 1.5);
+  state.counters["registered"] = static_cast<double>(registry->Npcs.size());
+  state.SetLabel("sight test + registry search vs the same ray on the bare physics world, " + std::to_string(npcs) +
+                 " NPCs on a 200 m field");
+}
+BENCHMARK(NpcPerception_OverBareRay)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -72,6 +72,8 @@ class NavAgent final : public Component {
   Vec3 destination() const;
   // Feet position of the agent on the mesh (the object stands baseOffset above it).
   Vec3 nextPosition() const;
+  // Its handle in the service's crowd (for the crowd's own queries); invalid while not in one.
+  NavAgentId id() const { return id_; }
 
   static void Describe(Describer<NavAgent>& d);
 

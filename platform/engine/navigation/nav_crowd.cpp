@@ -49,6 +49,29 @@ void ApplyParams(dtCrowdAgentParams& p, const NavAgentParams& params, bool stopp
   p.pathOptimizationRange = std::max(30.0f * params.radius, 0.1f);
 }
 
+constexpr unsigned char kFullAvoidance = 0;
+constexpr unsigned char kReducedAvoidance = 1;
+
+void ApplySteering(dtCrowdAgentParams& p, NavSteering steering) {
+  switch (steering) {
+    case NavSteering::Full:
+      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+      p.obstacleAvoidanceType = kFullAvoidance;
+      break;
+    case NavSteering::Reduced:
+      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+      p.obstacleAvoidanceType = kReducedAvoidance;
+      break;
+    case NavSteering::Distant:
+      // No velocity sampling and no path shortcuts: the corridor and separation keep it walking.
+      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+      p.obstacleAvoidanceType = kFullAvoidance;
+      break;
+  }
+}
+
 }  // namespace
 
 void NavCrowd::CrowdFree::operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
@@ -71,7 +94,13 @@ NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
   avoidance.adaptiveDivs = 7;
   avoidance.adaptiveRings = 2;
   avoidance.adaptiveDepth = 3;
-  crowd_->setObstacleAvoidanceParams(0, &avoidance);
+  crowd_->setObstacleAvoidanceParams(kFullAvoidance, &avoidance);
+  // Detour's "low" preset for agents away from the focus.
+  dtObstacleAvoidanceParams reduced = avoidance;
+  reduced.adaptiveDivs = 5;
+  reduced.adaptiveRings = 2;
+  reduced.adaptiveDepth = 1;
+  crowd_->setObstacleAvoidanceParams(kReducedAvoidance, &reduced);
 
   agents_.resize(static_cast<std::size_t>(settings_.maxAgents));
   freeSlots_.reserve(agents_.size());
@@ -274,13 +303,45 @@ bool NavCrowd::Arrived(NavAgentId id) const {
 void NavCrowd::Update(float dt) {
   // Detour wants dt > 0; a paused game must not even run its path upkeep.
   if (!(dt > 0) || !std::isfinite(dt)) return;
+  ApplySteeringLevels();
   crowd_->update(dt, nullptr);
   for (Agent& agent : agents_) {
     if (agent.alive && agent.hasPath && !agent.arrived && InCrowd(agent)) FollowPath(agent);
   }
 }
 
+void NavCrowd::SetFocus(const NavFocus& focus) { focus_ = focus; }
+
+void NavCrowd::ClearFocus() { focus_.reset(); }
+
+NavSteering NavCrowd::Steering(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent ? agent->steering : NavSteering::Full;
+}
+
 // ---- Internals -------------------------------------------------------------------------------
+
+NavSteering NavCrowd::SteeringFor(const Agent& agent) const {
+  if (!focus_ || !InCrowd(agent)) return NavSteering::Full;
+  const float range = CrowdAgent(agent)->params.collisionQueryRange;
+  const float distance = Distance(CurrentPosition(agent), focus_->point);
+  // A neighbour within `range` that is inside the radius puts this agent within radius + range.
+  if (!(distance > focus_->radius + range)) return NavSteering::Full;
+  if (!(distance > focus_->radius + 3 * range)) return NavSteering::Reduced;
+  return NavSteering::Distant;
+}
+
+void NavCrowd::ApplySteeringLevels() {
+  for (Agent& agent : agents_) {
+    if (!agent.alive || !InCrowd(agent)) continue;
+    const NavSteering steering = SteeringFor(agent);
+    if (steering == agent.steering) continue;
+    agent.steering = steering;
+    dtCrowdAgentParams p = CrowdAgent(agent)->params;
+    ApplySteering(p, steering);
+    crowd_->updateAgentParameters(agent.crowdIndex, &p);
+  }
+}
 
 NavCrowd::Agent* NavCrowd::Find(NavAgentId id) {
   if (id.slot >= agents_.size()) return nullptr;
@@ -306,9 +367,7 @@ dtCrowdAgentParams NavCrowd::DetourParams(const Agent& agent) const {
   dtCrowdAgentParams p{};
   ApplyParams(p, agent.params, agent.stopped);
   p.separationWeight = 2.0f;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  p.obstacleAvoidanceType = 0;
+  ApplySteering(p, agent.steering);
   p.queryFilterType = 0;
   p.userData = nullptr;
   return p;

@@ -41,6 +41,19 @@ struct NavCrowdSettings {
   Vec3 destinationHalfExtents{2.0f, 4.0f, 2.0f};
 };
 
+// How much of Detour's steering an agent gets. Full is the crowd's own quality; Reduced samples
+// fewer avoidance velocities; Distant only keeps apart from its neighbours and follows its path.
+enum class NavSteering : std::uint8_t { Full, Reduced, Distant };
+
+// Steering by distance from a focus point (what the game watches most closely, told by the game
+// each frame). An agent steers at full quality while it or any agent within its neighbour range
+// is within `radius` of the point; the ones beyond take the cheaper levels, so that their
+// differences never reach an agent inside the radius before two more neighbour ranges out.
+struct NavFocus {
+  Vec3 point{};
+  float radius = 30.0f;  // m
+};
+
 // Not thread-safe: use it on the thread that owns the mesh. The mesh must outlive the crowd; a
 // rebaked mesh needs a new crowd (Detour keeps polygon ids of the old one).
 //
@@ -120,6 +133,13 @@ class NavCrowd {
   // Moves every agent by dt seconds. dt <= 0 (a paused game) does nothing at all.
   void Update(float dt);
 
+  // Steering levels by distance from `focus` from the next Update on; without one (the default,
+  // or after ClearFocus) every agent steers at full quality.
+  void SetFocus(const NavFocus& focus);
+  void ClearFocus();
+  const std::optional<NavFocus>& focus() const { return focus_; }
+  NavSteering Steering(NavAgentId id) const;  // as of the last Update; Full for a stale id
+
   // The Detour crowd, for debug drawing and measurements.
   const dtCrowd& Detour() const { return *crowd_; }
 
@@ -142,6 +162,7 @@ class NavCrowd {
     Vec3 requested{};  // the point asked for, re-requested by Warp and enabling
     NavPoint target;   // where the crowd was sent
     float plannedDistance = 0;  // path length found by SetDestination, until the crowd has it
+    NavSteering steering = NavSteering::Full;
   };
 
   Agent* Find(NavAgentId id);
@@ -162,6 +183,9 @@ class NavCrowd {
   bool RequestPath(Agent& agent, const Vec3& point);
   void FollowPath(Agent& agent);
   float PathLength(const float* start, const float* end, const dtPolyRef* path, int count) const;
+  NavSteering SteeringFor(const Agent& agent) const;
+  // Brings every agent in the crowd to the level its distance from the focus asks for.
+  void ApplySteeringLevels();
 
   NavMesh& mesh_;
   NavCrowdSettings settings_;
@@ -169,6 +193,7 @@ class NavCrowd {
   std::vector<Agent> agents_;
   std::vector<std::uint32_t> freeSlots_;
   int aliveCount_ = 0;
+  std::optional<NavFocus> focus_;
   // Scratch for path searches, sized once so per-call work does not allocate.
   mutable std::vector<dtPolyRef> pathScratch_;
   mutable std::vector<float> cornerScratch_;

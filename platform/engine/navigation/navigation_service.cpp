@@ -228,10 +228,21 @@ void NavigationService::AfterUpdate(Runtime& runtime) {
   FollowActiveParts();
   if (!crowd_) return;
   for (NavAgent* agent : agents_) agent->PushChanges();
+  if (focus_ && distanceLevels_) {
+    crowd_->SetFocus(*focus_);
+  } else {
+    crowd_->ClearFocus();
+  }
   // Zero while the time scale is 0: the crowd stands still (NavCrowd skips it).
   crowd_->Update(runtime.clock().deltaTime());
   for (NavAgent* agent : agents_) agent->FollowAgent();
 }
+
+void NavigationService::SetFocus(const Vec3& point, float radius) { focus_ = NavFocus{point, radius}; }
+
+void NavigationService::ClearFocus() { focus_.reset(); }
+
+void NavigationService::SetDistanceLevels(bool on) { distanceLevels_ = on; }
 
 // Routines, delayed calls and late updates run after the crowd; their switches count this frame.
 void NavigationService::AfterFrame(Runtime&) { FollowActiveParts(); }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ class NavigationService final : public EngineService {
   const SceneNavReport& report() const { return report_; }
   const std::filesystem::path& cacheDir() const { return cacheDir_; }
 
+  // The point the game watches most closely (its side sets it, every frame it moves): agents far
+  // from it steer more cheaply (NavFocus). It carries over to the crowd of a new mesh or scene.
+  void SetFocus(const Vec3& point, float radius);
+  void ClearFocus();
+  // Distance levels on (the default) or off: off, every agent steers at full quality wherever
+  // the focus is.
+  void SetDistanceLevels(bool on);
+  bool distanceLevels() const { return distanceLevels_; }
+
  private:
   friend class NavAgent;
   void AddAgent(NavAgent& agent);
@@ -86,6 +96,8 @@ class NavigationService final : public EngineService {
   std::unique_ptr<NavCrowd> crowd_;  // declared after the mesh: goes first
   SceneNavReport report_;
   std::vector<NavAgent*> agents_;  // enabled agents on active objects
+  std::optional<NavFocus> focus_;
+  bool distanceLevels_ = true;
 };
 
 }  // namespace engine
