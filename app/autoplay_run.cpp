@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/replay_settings.h"
 #include "bot/autoplay.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
@@ -39,6 +40,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   config.contentDir = contentDir;
   config.dataDir = options.dataDir;
   config.seed = seed;
+  config.deterministicLoadFrames = kReplayLoadFrames;
   engine::Runtime runtime(config);
   if (!runtime.ok()) {
     std::cerr << "squadfire: " << runtime.error() << "\n";

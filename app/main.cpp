@@ -9,6 +9,7 @@
 
 #include "app/autoplay_run.h"
 #include "app/command_line.h"
+#include "app/replay_settings.h"
 #include "app/window_run.h"
 #include "game/game_setup.h"
 #include "npc/ai.h"
@@ -18,9 +19,6 @@
 #include "platform/engine/core/runtime.h"
 
 namespace {
-
-// Half a second at the headless frame time.
-constexpr uint32_t kReplayLoadFrames = 30;
 
 std::filesystem::path DefaultContentDir() {
   if (const char* dir = std::getenv("SF_CONTENT_DIR")) return dir;
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
   config.seed = options.seed;
   // Headless runs are replays of their seed (0 when none is given): background loads switch in
   // at a fixed frame, so a slow machine plays the same run as a fast one.
-  if (!windowed) config.deterministicLoadFrames = kReplayLoadFrames;
+  if (!windowed) config.deterministicLoadFrames = app::kReplayLoadFrames;
   engine::Runtime runtime(config);
   if (!runtime.ok()) {
     std::cerr << "squadfire: " << runtime.error() << "\n";
