@@ -192,7 +192,8 @@ def player():
                 {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "PlayerWalker"},
                 {"type": "WalkerStance"},
-                {"type": "PlayerCharacter", "hitPoints": 100, "effectsSource": "Player", "weaponObject": WEAPON},
+                {"type": "PlayerCharacter", "hitPoints": 100, "effectsSource": "Player", "weaponObject": WEAPON,
+                 "deathSound": "sounds/player_death.wav", "drownedSound": "sounds/player_drowned.wav"},
                 {"type": "InputSettings"},
                 # Moves the capsule before the view state reads how it flew this frame.
                 {"type": "PlayerLocomotion"},
@@ -209,24 +210,53 @@ def player():
 
 # The weapon set's slots, in order: two the player always has, then the gun store's seven guns
 # (store index n in slot n + 2). The starting slot is the saved "CurrentGunIndex" the store
-# writes; the guns' handling comes with the playable missions.
+# writes. Each gun's handling is a scene setting of its WeaponBehavior, for level designers to
+# tune: damage per bullet (hit points; soldiers have 100), shots per second, automatic or one
+# shot a pull, spread from the hip and down the sights (degrees), magazine and reload seconds,
+# recoil (degrees up, sideways at most), range (m), bullets per shot. The SMG (store gun 1, the
+# one bought) is silenced; the sniper rifle is the scoped gun, aimed through its sights from
+# the first-person view even in third person. The knife in slot 0 swings instead of firing.
 WEAPONS = [
-    {"name": "Knife", "carried": True, "size": [0.04, 0.04, 0.3]},
-    {"name": "Pistol", "carried": True, "size": [0.06, 0.12, 0.25]},
-    {"name": "Rifle", "size": [0.08, 0.12, 0.6]},
-    {"name": "SMG", "size": [0.07, 0.12, 0.45]},
-    {"name": "Shotgun", "size": [0.08, 0.1, 0.7]},
-    {"name": "Marksman", "size": [0.07, 0.12, 0.8]},
-    {"name": "Carbine", "size": [0.08, 0.12, 0.55]},
-    {"name": "MachineGun", "size": [0.1, 0.16, 0.75]},
-    {"name": "Sniper", "size": [0.07, 0.12, 0.95]},
+    {"name": "Knife", "carried": True, "size": [0.04, 0.04, 0.3],
+     "handling": {"isMelee": True, "meleeDamage": 60, "meleeSwingTime": 0.5, "silentShots": True}},
+    {"name": "Pistol", "carried": True, "size": [0.06, 0.12, 0.25],
+     "handling": {"damage": 25, "fireRate": 4, "automatic": False, "hipSpread": 1.5, "aimSpread": 0.4,
+                  "magazineSize": 12, "reloadTime": 1.4, "recoilUp": 1.2, "recoilSide": 0.3, "range": 80}},
+    {"name": "Rifle", "size": [0.08, 0.12, 0.6],
+     "handling": {"damage": 30, "fireRate": 9, "automatic": True, "hipSpread": 2.0, "aimSpread": 0.5,
+                  "magazineSize": 30, "reloadTime": 2.2, "recoilUp": 0.7, "recoilSide": 0.35, "range": 150}},
+    {"name": "SMG", "size": [0.07, 0.12, 0.45],
+     "handling": {"damage": 22, "fireRate": 14, "automatic": True, "hipSpread": 3.0, "aimSpread": 1.2,
+                  "magazineSize": 32, "reloadTime": 1.8, "recoilUp": 0.5, "recoilSide": 0.5, "range": 90,
+                  "silentShots": True}},
+    {"name": "Shotgun", "size": [0.08, 0.1, 0.7],
+     "handling": {"damage": 14, "pellets": 8, "fireRate": 1.2, "automatic": False, "hipSpread": 6.0,
+                  "aimSpread": 4.5, "magazineSize": 6, "reloadTime": 3.0, "recoilUp": 3.0, "recoilSide": 1.0,
+                  "range": 40}},
+    {"name": "Marksman", "size": [0.07, 0.12, 0.8],
+     "handling": {"damage": 55, "fireRate": 3, "automatic": False, "hipSpread": 1.5, "aimSpread": 0.15,
+                  "magazineSize": 10, "reloadTime": 2.5, "recoilUp": 1.8, "recoilSide": 0.4, "range": 250}},
+    {"name": "Carbine", "size": [0.08, 0.12, 0.55],
+     "handling": {"damage": 26, "fireRate": 11, "automatic": True, "hipSpread": 2.2, "aimSpread": 0.6,
+                  "magazineSize": 30, "reloadTime": 2.0, "recoilUp": 0.6, "recoilSide": 0.3, "range": 150}},
+    {"name": "MachineGun", "size": [0.1, 0.16, 0.75],
+     "handling": {"damage": 28, "fireRate": 12, "automatic": True, "hipSpread": 3.5, "aimSpread": 1.5,
+                  "magazineSize": 100, "reloadTime": 4.5, "recoilUp": 0.9, "recoilSide": 0.6, "range": 150}},
+    {"name": "Sniper", "size": [0.07, 0.12, 0.95],
+     "handling": {"damage": 110, "fireRate": 0.8, "automatic": False, "hipSpread": 4.0, "aimSpread": 0.05,
+                  "magazineSize": 5, "reloadTime": 3.5, "recoilUp": 4.0, "recoilSide": 0.5, "range": 400,
+                  "firstPersonAimInThirdPerson": True}},
 ]
 START_SLOT_KEY = "CurrentGunIndex"
+# The player's bullets: everything but the player's own body and lean point (layers 10 and 11).
+SHOT_MASK = 0xFFFFFFFF & ~((1 << PLAYER_LAYER) | (1 << 11))
 
 
 def weapon_object(gun):
+    behaviour = {"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False)}
+    behaviour.update(gun["handling"])
     return {"name": gun["name"],
-            "components": [{"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False)},
+            "components": [behaviour,
                            {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": gun["size"]}]}
 
 
@@ -235,11 +265,17 @@ def weapon_set():
     return {"type": "WeaponSet", "currentWeapon": slots[2], "weaponOrder": slots, "startSlotKey": START_SLOT_KEY}
 
 
+def gun_fire():
+    """Fires the gun in hand from the main camera; a hit above 1.5 m over a target's feet is a
+    head shot."""
+    return {"type": "GunFire", "shotMask": SHOT_MASK, "headShotHeight": 1.5, "player": "Player"}
+
+
 def camera_rig():
     """The camera pivot with the look and the camera animation; under it the main camera with the
     rig, its animation controller (one clip that holds its pose) and the weapon in view."""
     weapon = {"name": "Weapon", "position": [0.2, -0.2, 0.4],
-              "components": [{"type": "GunSway"}, weapon_set()],
+              "components": [{"type": "GunSway"}, weapon_set(), gun_fire()],
               "children": [weapon_object(gun) for gun in WEAPONS]}
     camera = {"name": "Main Camera", "tag": "MainCamera",
               "components": [

@@ -16,6 +16,7 @@ struct Damage {
   engine::Ref<engine::SceneObject> attacker;  // who dealt it; empty for the world (falls, water)
   bool isExplosion = false;             // splash damage rather than a direct hit
   bool isMelee = false;                 // a strike at arm's length rather than a shot
+  bool isHeadShot = false;              // a shot to the head (its amount already counts it)
 };
 
 class DamageReceiver : public engine::Component {

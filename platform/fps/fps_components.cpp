@@ -2,6 +2,7 @@
 
 #include "platform/engine/core/reflection.h"
 #include "platform/fps/camera_animation.h"
+#include "platform/fps/gun_fire.h"
 #include "platform/fps/gun_sway.h"
 #include "platform/fps/input_settings.h"
 #include "platform/fps/iron_sights.h"
@@ -43,6 +44,7 @@ void RegisterFpsComponents() {
   registry.Register<WalkerStance>("WalkerStance");
   registry.Register<WeaponSet>("WeaponSet");
   registry.Register<WeaponBehavior>("WeaponBehavior");
+  registry.Register<GunFire>("GunFire");
 }
 
 }  // namespace fps

@@ -4,6 +4,7 @@
 #include "platform/fps/player_character.h"
 #include "platform/fps/player_walker.h"
 #include "platform/fps/walker_stance.h"
+#include "platform/fps/walker_view_state.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
 
@@ -13,6 +14,7 @@ void InputSettings::OnCreated() {
   character_ = GetComponent<PlayerCharacter>();
   walker_ = GetComponent<PlayerWalker>();
   stance_ = GetComponent<WalkerStance>();
+  view_ = GetComponent<WalkerViewState>();
 }
 
 void InputSettings::OnUpdate() {
@@ -67,11 +69,13 @@ void InputSettings::DriveWalker() {
 void InputSettings::DriveStance() {
   WalkerStance* stance = stance_.get();
   if (!stance) return;
-  if (crouchPressed_) {
+  // In the water crouch dives (the locomotion reads it held); the stance stays as it was.
+  const bool swimming = view_ && view_->swimming;
+  if (crouchPressed_ && !swimming) {
     stance->crouched = !stance->crouched;
     stance->prone = false;
   }
-  if (pronePressed_) {
+  if (pronePressed_ && !swimming) {
     stance->prone = !stance->prone;
     stance->crouched = false;
   }

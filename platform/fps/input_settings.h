@@ -5,7 +5,7 @@
 //
 // Every frame, while the player lives:
 //   - movement goes to the walker's movement input; sprint runs while its control is held;
-//   - crouch and prone toggle the stance (each cancels the other); the lean controls lean the
+//   - crouch and prone toggle the stance (each cancels the other; not while swimming); the lean controls lean the
 //     body out at `leanSpeed`;
 //   - aim holds the player character's aiming state;
 //   - fire pulls and lets go of the trigger of the gun in hand, melee starts its swing.
@@ -20,6 +20,7 @@ namespace fps {
 class PlayerCharacter;
 class PlayerWalker;
 class WalkerStance;
+class WalkerViewState;
 class WeaponSet;
 
 class InputSettings : public engine::Component {
@@ -56,6 +57,7 @@ class InputSettings : public engine::Component {
   engine::Ref<PlayerCharacter> character_;
   engine::Ref<PlayerWalker> walker_;
   engine::Ref<WalkerStance> stance_;
+  engine::Ref<WalkerViewState> view_;
   bool firePressed_ = false;
   bool fireReleased_ = false;
   bool sprintPressed_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/core/scene_object.h"
 #include "platform/engine/physics/character_controller.h"
+#include "platform/fps/camera_rig.h"
 #include "platform/fps/player_character.h"
 #include "platform/fps/player_walker.h"
 #include "platform/fps/walker_stance.h"
@@ -65,6 +66,35 @@ bool PlayerLocomotion::WantsJump() const {
   return touch::Input(runtime()).pressed(touch::Button::Jump);
 }
 
+bool PlayerLocomotion::Swimming() const {
+  const WalkerViewState* view = view_.get();
+  return view && view->swimming && !(character_ && character_->dead());
+}
+
+engine::Vec3 PlayerLocomotion::SwimVelocity(float deltaTime) const {
+  const PlayerWalker* walker = walker_.get();
+  engine::Vec2 input = walker ? walker->movementInput : engine::Vec2{0, 0};
+  const float travel = glm::length(input);
+  if (travel > 1) input /= travel;
+  // The stroke goes where the eyes look; without a camera, level with the body.
+  const CameraRig* rig = CameraRig::OfMainCamera(runtime());
+  const engine::Transform* eyes = rig ? rig->mainCameraTransform() : nullptr;
+  const engine::Vec3 look = eyes ? eyes->forward() : Flat(transform().forward(), engine::kForward);
+  const engine::Vec3 right = Flat(eyes ? eyes->right() : transform().right(), engine::Vec3{look.z, 0, -look.x});
+  engine::Vec3 stroke = (right * input.x + look * input.y) * swimSpeed;
+
+  const touch::TouchInput& controls = touch::Input(runtime());
+  const float upDown = (controls.held(touch::Button::Jump) ? 1.0f : 0.0f) - (controls.held(touch::Button::Crouch) ? 1.0f : 0.0f);
+  stroke.y += upDown * swimSpeed;
+  // Nobody swimming down floats back up.
+  if (stroke.y >= 0 && upDown <= 0) stroke.y = std::max(stroke.y, floatSpeed);
+  // Never above floating: the surface holds the player there.
+  const float floatHeight = view_->waterSurface - floatDepth;
+  const float room = (floatHeight - transform().position().y) / deltaTime;
+  stroke.y = std::min(stroke.y, std::max(room, -swimSpeed * 2));
+  return stroke;
+}
+
 void PlayerLocomotion::UpdateVerticalSpeed(engine::CharacterController& capsule, float deltaTime) {
   if (capsule.isGrounded()) {
     // Standing ends any fall; a jump leaves from here.
@@ -87,13 +117,21 @@ void PlayerLocomotion::OnUpdate() {
   // 1. Someone else put the player here: the old fall does not carry over.
   if (transform().position() != lastPosition_) velocity_ = {0, 0, 0};
 
-  // 2. Where the controls and the stance send the player, and what gravity and a jump add.
+  // 2. In the water the stroke is all there is.
+  if (Swimming()) {
+    velocity_ = SwimVelocity(deltaTime);
+    capsule->Move(velocity_ * deltaTime);
+    lastPosition_ = transform().position();
+    return;
+  }
+
+  // 3. Where the controls and the stance send the player, and what gravity and a jump add.
   const engine::Vec3 horizontal = HorizontalVelocity();
   velocity_.x = horizontal.x;
   velocity_.z = horizontal.z;
   UpdateVerticalSpeed(*capsule, deltaTime);
 
-  // 3. The capsule takes what the level allows.
+  // 4. The capsule takes what the level allows.
   const uint32_t flags = capsule->Move(velocity_ * deltaTime);
   if ((flags & engine::kCollidedAbove) && velocity_.y > 0) velocity_.y = 0;
   if (capsule->isGrounded() && velocity_.y < 0) velocity_.y = 0;
@@ -108,6 +146,9 @@ void PlayerLocomotion::Describe(engine::Describer<PlayerLocomotion>& d) {
   d.Field("jumpSpeed", &PlayerLocomotion::jumpSpeed);
   d.Field("gravity", &PlayerLocomotion::gravity);
   d.Field("terminalSpeed", &PlayerLocomotion::terminalSpeed);
+  d.Field("swimSpeed", &PlayerLocomotion::swimSpeed);
+  d.Field("floatSpeed", &PlayerLocomotion::floatSpeed);
+  d.Field("floatDepth", &PlayerLocomotion::floatDepth);
 }
 
 }  // namespace fps

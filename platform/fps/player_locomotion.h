@@ -11,6 +11,11 @@
 //     `jumpSpeed` and sets the view state's `jumping` flag. A ceiling stops the rise.
 //   - The capsule slides along walls, climbs steps and reports the landing; the WalkerViewState
 //     follows it for the camera (jumping until the landing, the falling distance).
+//   - Swimming (the water volume sets the view state's `swimming`): no gravity and no jump; the
+//     player swims at `swimSpeed` where the camera looks (so looking down dives), the "Jump"
+//     control held rises and "Crouch" held dives, and with neither the water lifts the player at
+//     `floatSpeed` back to floating: the feet `floatDepth` under the surface. Nothing takes the
+//     player higher than that while swimming.
 //   - At time scale 0 nothing moves. A position written by other code (a spawn, a teleport)
 //     starts from rest there.
 //
@@ -41,6 +46,11 @@ class PlayerLocomotion : public engine::Component {
   float jumpSpeed = 4.5f;       // m/s straight up at take-off. Default 4.5.
   float gravity = 9.81f;        // m/s^2 downwards. Default 9.81.
   float terminalSpeed = 50.0f;  // m/s, the fastest fall. Default 50.
+  float swimSpeed = 2.5f;       // m/s through the water. Default 2.5.
+  float floatSpeed = 1.0f;      // m/s the water lifts a player who does not swim down. Default 1.
+  // m of the feet under the surface while floating: deeper than the water volume's swim depth,
+  // so a floating player keeps swimming, and the eyes (at the swimming eye height) above it.
+  float floatDepth = 1.35f;
 
   // ---- Run-time state ----
   // The velocity asked of the capsule this frame, m/s (world space; y up). What the capsule
@@ -59,6 +69,8 @@ class PlayerLocomotion : public engine::Component {
   engine::Vec3 HorizontalVelocity() const;
   void UpdateVerticalSpeed(engine::CharacterController& capsule, float deltaTime);
   bool WantsJump() const;
+  bool Swimming() const;
+  engine::Vec3 SwimVelocity(float deltaTime) const;
 
   engine::Ref<engine::CharacterController> capsule_;
   engine::Ref<PlayerWalker> walker_;

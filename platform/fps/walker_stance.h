@@ -3,6 +3,11 @@
 // collider, how far the player leans, the stance, and when the player last let go of a carried
 // object. NPCs read it to see and hear the player; the movement code that drives it writes it.
 // It sits on the player object next to the PlayerWalker, whose sprint state it reports.
+//
+// The lean point follows the lean: every frame it stands `leanDistance` times the lean amount
+// to the right of where the scene placed it (in its parent's frame, the player's when it is a
+// child of the player), and so does the lean collider's object when that is not the lean point
+// or under it. The head leans as far (the view state's leanDistance, when the player has one).
 
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
@@ -18,6 +23,9 @@ class WalkerStance : public engine::Component {
   // player leans round a corner. Empty when the player cannot lean.
   engine::Ref<engine::SceneObject> leanObject;
   engine::Ref<engine::Collider> leanCollider;  // the collider on the lean point; may be empty
+  // Sideways reach (m) of the lean point at a full lean, when the player has no view state to
+  // take the head's from. Default 0.45.
+  float leanDistance = 0.45f;
 
   // Run-time state.
   float leanAmount = 0;   // -1 full lean left .. 1 full lean right; near 0 standing upright
@@ -34,7 +42,22 @@ class WalkerStance : public engine::Component {
   // The player lets go of what it carries now.
   void DropCarriedObject();
 
+  // Sideways offset (m) of the lean point from where the scene placed it, right positive.
+  float LeanOffset() const;
+
   static void Describe(engine::Describer<WalkerStance>& d);
+
+ protected:
+  void OnStarted() override;
+  void OnUpdate() override;
+
+ private:
+  engine::SceneObject* SeparateColliderObject() const;
+
+  engine::Vec3 leanRest_{0, 0, 0};          // the lean point's local position as placed
+  engine::Vec3 colliderRest_{0, 0, 0};      // the same for a separate lean collider
+  engine::Ref<engine::SceneObject> leanMoved_;      // the object the rest was taken from
+  engine::Ref<engine::SceneObject> colliderMoved_;
 };
 
 }  // namespace fps

@@ -74,6 +74,7 @@ void WalkerViewState::Describe(engine::Describer<WalkerViewState>& d) {
   d.Field("jumping", &WalkerViewState::jumping);
   d.Field("fallingDistance", &WalkerViewState::fallingDistance);
   d.Field("swimming", &WalkerViewState::swimming);
+  d.Field("waterSurface", &WalkerViewState::waterSurface);
 }
 
 }  // namespace fps

@@ -42,6 +42,7 @@ class WalkerViewState : public engine::Component {
 
   // ---- Run-time state ----
   bool swimming = false;      // set by the water volumes
+  float waterSurface = 0;     // world height (m) of the surface of the water swum in
   bool jumping = false;       // in the air after a take-off, until the landing
   float fallingDistance = 0;  // m dropped since the highest point of this time in the air
 

@@ -30,6 +30,7 @@ void WaterVolume::OnUpdate() {
   if (!playerInside || !walker) return;
   const float surface = SurfaceY();
   walker->swimming = surface - walker->transform().position().y > swimDepth;
+  walker->waterSurface = surface;
   const CameraRig* rig = rig_.get();
   const engine::Transform* camera = rig ? rig->mainCameraTransform() : nullptr;
   SetUnderwater(camera && camera->position().y < surface);

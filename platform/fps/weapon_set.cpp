@@ -2,14 +2,36 @@
 
 namespace fps {
 
-void WeaponBehavior::StartFiring() { shootStartTime = static_cast<float>(runtime().clock().time()); }
+void WeaponBehavior::StartFiring() {
+  shootStartTime = static_cast<float>(runtime().clock().time());
+  triggerHeld = true;
+  triggerPullPending_ = true;
+}
 
-void WeaponBehavior::StopFiring() { releaseTime = static_cast<float>(runtime().clock().time()); }
+void WeaponBehavior::StopFiring() {
+  releaseTime = static_cast<float>(runtime().clock().time());
+  triggerHeld = false;
+}
 
 void WeaponBehavior::StartMeleeSwing() {
   if (meleeSwingDelay() > 0) return;
   meleeSwingEnds_ = static_cast<float>(runtime().clock().time()) + meleeSwingTime;
+  meleeStrikePending_ = true;
 }
+
+bool WeaponBehavior::TakeMeleeStrike() {
+  const bool due = meleeStrikePending_;
+  meleeStrikePending_ = false;
+  return due;
+}
+
+bool WeaponBehavior::TakeTriggerPull() {
+  const bool pulled = triggerPullPending_;
+  triggerPullPending_ = false;
+  return pulled;
+}
+
+bool WeaponBehavior::reloading() const { return static_cast<float>(runtime().clock().time()) < reloadEnds; }
 
 float WeaponBehavior::meleeSwingDelay() const {
   const float left = meleeSwingEnds_ - static_cast<float>(runtime().clock().time());
@@ -69,6 +91,22 @@ void WeaponBehavior::Describe(engine::Describer<WeaponBehavior>& d) {
   d.Field("releaseTime", &WeaponBehavior::releaseTime);
   d.Operation("StopFiring", &WeaponBehavior::StopFiring);
   d.Operation("StartMeleeSwing", &WeaponBehavior::StartMeleeSwing);
+  d.Field("damage", &WeaponBehavior::damage);
+  d.Field("pellets", &WeaponBehavior::pellets);
+  d.Field("fireRate", &WeaponBehavior::fireRate);
+  d.Field("automatic", &WeaponBehavior::automatic);
+  d.Field("hipSpread", &WeaponBehavior::hipSpread);
+  d.Field("aimSpread", &WeaponBehavior::aimSpread);
+  d.Field("magazineSize", &WeaponBehavior::magazineSize);
+  d.Field("reloadTime", &WeaponBehavior::reloadTime);
+  d.Field("range", &WeaponBehavior::range);
+  d.Field("recoilUp", &WeaponBehavior::recoilUp);
+  d.Field("recoilSide", &WeaponBehavior::recoilSide);
+  d.Field("headShotMultiplier", &WeaponBehavior::headShotMultiplier);
+  d.Field("isMelee", &WeaponBehavior::isMelee);
+  d.Field("meleeDamage", &WeaponBehavior::meleeDamage);
+  d.Field("meleeRange", &WeaponBehavior::meleeRange);
+  d.Field("triggerHeld", &WeaponBehavior::triggerHeld);
 }
 
 void WeaponSet::Describe(engine::Describer<WeaponSet>& d) {

@@ -3,6 +3,10 @@
 // component of each gun. What is here is what NPCs listen for (when the gun in hand last
 // started firing, and whether it is silenced); handling and aiming build on top.
 //
+// Handling: each weapon carries its own numbers as scene settings (damage, fire rate, spread,
+// magazine, reload, recoil; the knife's melee strike), so level designers tune a gun in the
+// scene. The GunFire beside the weapon set fires the gun in hand by them.
+//
 // Slots: the weapon set's ordered weapon list. When the set starts it reads the starting slot
 // from the saved key its scene setting names, marks the weapon in that slot as carried and puts
 // it in hand; only a weapon that is not carried falls back to slot 0. The game decides what the
@@ -32,10 +36,33 @@ class WeaponBehavior : public engine::Component {
   // Seconds one melee swing lasts. Default 0.6.
   float meleeSwingTime = 0.6f;
 
+  // ---- Handling (scene settings) ----
+  float damage = 20;            // hit points one bullet (one pellet) takes away. Default 20.
+  int pellets = 1;              // bullets per shot (a shotgun fires several). Default 1.
+  float fireRate = 8;           // shots per second at most. Default 8.
+  bool automatic = true;        // keeps firing while the trigger is held; off: one shot a pull
+  float hipSpread = 2;          // degrees, widest angle of a bullet off the aim from the hip
+  float aimSpread = 0.5f;       // degrees, the same while aiming down the sights
+  int magazineSize = 30;        // shots in a full magazine (at least 1). Default 30.
+  float reloadTime = 2;         // seconds a reload takes; it starts when the magazine runs dry
+  float range = 150;            // m a bullet reaches. Default 150.
+  float recoilUp = 0.8f;        // degrees the view kicks up per shot
+  float recoilSide = 0.3f;      // degrees the view kicks sideways per shot, at most, either way
+  float headShotMultiplier = 2; // factor on the damage of a hit to the head. Default 2.
+  // A blade: the trigger swings it (meleeDamage at meleeRange) instead of firing. Default false.
+  bool isMelee = false;
+  float meleeDamage = 50;       // hit points one melee strike takes away (any weapon's swing)
+  float meleeRange = 1.8f;      // m a melee strike reaches from the eyes
+
   // Run-time state.
-  // Game time (s) at which the weapon last started firing; -16 until its first shot, so that
-  // nothing counts as "just fired" when a level starts.
+  // Game time (s) at which the weapon last started firing or last fired a shot; -16 until its
+  // first, so that nothing counts as "just fired" when a level starts. NPCs hear it.
   float shootStartTime = -16;
+  bool triggerHeld = false;     // between StartFiring and StopFiring
+  int ammo = -1;                // shots left in the magazine; -1 until first used (full)
+  float reloadEnds = -16;       // game time (s) the reload under way ends
+  float nextShotTime = -16;     // game time (s) from which the next shot may go
+  int shotsFired = 0;           // shots since the level started
   // Game time (s) at which the trigger was last let go; -16 until the first release.
   float releaseTime = -16;
 
@@ -45,6 +72,13 @@ class WeaponBehavior : public engine::Component {
   void StopFiring();
   // Starts a melee swing now (a swing under way is not restarted).
   void StartMeleeSwing();
+  // A swing started since the last call: its strike is due now. Clears it.
+  bool TakeMeleeStrike();
+  // Shots left, the magazine being full before the first use.
+  int Ammo() const { return ammo < 0 ? magazineSize : ammo; }
+  bool reloading() const;
+  // One trigger pull not yet answered by a shot (what a single-shot gun fires on). Clears it.
+  bool TakeTriggerPull();
   // Seconds left of the melee swing under way; 0 when none is.
   float meleeSwingDelay() const;
 
@@ -52,6 +86,8 @@ class WeaponBehavior : public engine::Component {
 
  private:
   float meleeSwingEnds_ = -16;  // game time (s) the swing under way ends
+  bool meleeStrikePending_ = false;
+  bool triggerPullPending_ = false;
 };
 
 class WeaponSet : public engine::Component {

@@ -1,5 +1,5 @@
-// sound_gen [output folder]: synthesises the game's button click and background music loop and
-// writes them as 16-bit mono WAV files. Pure arithmetic with no randomness from outside, so every
+// sound_gen [output folder]: synthesises the game's button click, background music loop and the
+// player's death and drowned clips, and writes them as 16-bit mono WAV files. Pure arithmetic with no randomness from outside, so every
 // run writes the same samples.
 
 #include <algorithm>
@@ -105,6 +105,55 @@ std::vector<int16_t> MusicLoop() {
   return samples;
 }
 
+// 1.2 s at 22.05 kHz: the player's death. A groan that falls an octave and a half, rough with
+// noise, then the body's thud; it fades to silence at the end.
+std::vector<int16_t> PlayerDeath() {
+  constexpr int kRate = 22050;
+  constexpr int kFrames = kRate * 12 / 10;
+  Noise noise;
+  std::vector<int16_t> samples(kFrames);
+  double phase = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double pitch = 220.0 * std::pow(2.0, -1.5 * std::min(1.0, t / 0.8));
+    phase += kTwoPi * pitch / kRate;
+    const double voiceEnvelope = std::min(1.0, t / 0.03) * std::max(0.0, 1.0 - t / 0.85);
+    const double voice = (0.45 * std::sin(phase) + 0.2 * std::sin(2 * phase) + 0.12 * noise.Next()) * voiceEnvelope;
+    const double sinceThud = t - 0.9;
+    const double thud = sinceThud < 0 ? 0.0
+                                      : 0.7 * std::sin(kTwoPi * 60.0 * sinceThud) * std::exp(-sinceThud / 0.06) +
+                                            0.25 * noise.Next() * std::exp(-sinceThud / 0.015);
+    const double fadeOut = std::min(1.0, (kFrames - 1 - i) / (0.02 * kRate));
+    samples[static_cast<size_t>(i)] = ToSample((voice + thud) * fadeOut);
+  }
+  return samples;
+}
+
+// 1.6 s at 22.05 kHz: the player drowned. Bubbles (short rising chirps at uneven times) over a
+// low, muffled gurgle that sinks away.
+std::vector<int16_t> PlayerDrowned() {
+  constexpr int kRate = 22050;
+  constexpr int kFrames = kRate * 16 / 10;
+  Noise noise;
+  std::vector<int16_t> samples(kFrames);
+  double muffled = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // A one-pole low pass keeps only the rumble of the noise.
+    muffled += 0.02 * (noise.Next() - muffled);
+    const double gurgle = 2.5 * muffled * (0.6 + 0.4 * std::sin(kTwoPi * 7.0 * t)) * std::exp(-t / 0.9);
+    // A bubble every 0.11 s or so, the gaps stretching as the breath runs out.
+    const double slot = std::fmod(t * (9.0 - 3.0 * t), 1.0);
+    const double bubbleTime = slot / (9.0 - 3.0 * t);
+    const double bubble = 0.35 * std::sin(kTwoPi * (500.0 + 4000.0 * bubbleTime) * bubbleTime) *
+                          std::exp(-bubbleTime / 0.012) * std::exp(-t / 0.7);
+    const double attack = std::min(1.0, t / 0.01);
+    const double fadeOut = std::min(1.0, (kFrames - 1 - i) / (0.03 * kRate));
+    samples[static_cast<size_t>(i)] = ToSample((gurgle + bubble) * attack * fadeOut);
+  }
+  return samples;
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& name, int rate,
            std::vector<int16_t> samples) {
   std::string error;
@@ -131,6 +180,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool ok = Write(folder, "click", 44100, Click()) &&
-                  Write(folder, "music_loop", 22050, MusicLoop());
+                  Write(folder, "music_loop", 22050, MusicLoop()) &&
+                  Write(folder, "player_death", 22050, PlayerDeath()) &&
+                  Write(folder, "player_drowned", 22050, PlayerDrowned());
   return ok ? 0 : 1;
 }

@@ -1,0 +1,363 @@
+// The guns of the gameplay scene on a small range: each gun's handling, as the scene file sets
+// it, reaches what it hits (damage, pellets, fire rate, spread, magazine and reload), head shots
+// count extra, the knife strikes at arm's length, and a shot kicks the look.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/base/random.h"
+#include "platform/engine/boot/engine_setup.h"
+#include "platform/fps/camera_rig.h"
+#include "platform/fps/damage_receiver.h"
+#include "platform/fps/fps_components.h"
+#include "platform/fps/gun_fire.h"
+#include "platform/fps/mouse_look.h"
+#include "platform/fps/player_character.h"
+#include "platform/fps/weapon_set.h"
+#include "platform/touch/touch_input.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/player_rig.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Takes every hit and keeps it, to read what the gun delivered.
+class HitLog : public fps::DamageReceiver {
+ public:
+  std::vector<fps::Damage> hits;
+  void ApplyDamage(const fps::Damage& hit) override { hits.push_back(hit); }
+  float Total() const {
+    float total = 0;
+    for (const fps::Damage& hit : hits) total += hit.amount;
+    return total;
+  }
+  static void Describe(engine::Describer<HitLog>&) {}
+};
+
+// The WeaponBehavior of each of the gameplay scene's nine weapon slots, as the scene file has it.
+std::vector<json> SceneWeapons() {
+  std::ifstream file(testsupport::ProjectContentDir() / "scenes" / "ShootingAlly.json");
+  const json scene = json::parse(file);
+  std::vector<json> weapons;
+  std::vector<const json*> pending{&scene["objects"]};
+  while (!pending.empty()) {
+    const json& objects = *pending.back();
+    pending.pop_back();
+    for (const json& object : objects) {
+      if (object.contains("components")) {
+        for (const json& component : object["components"]) {
+          if (component.value("type", "") == "WeaponSet") {
+            for (const json& slot : component["weaponOrder"]) weapons.push_back(json{{"slot", slot}});
+          }
+          if (component.value("type", "") == "WeaponBehavior") {
+            json named = component;
+            named["name"] = object["name"];
+            weapons.push_back(named);
+          }
+        }
+      }
+      if (object.contains("children")) pending.push_back(&object["children"]);
+    }
+  }
+  // Keep the behaviours, in slot order.
+  std::vector<json> slots;
+  for (const json& entry : weapons) {
+    if (!entry.contains("slot")) continue;
+    const std::string path = entry["slot"];
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const json& behaviour : weapons) {
+      if (behaviour.value("name", "") == name) slots.push_back(behaviour);
+    }
+  }
+  return slots;
+}
+
+class GunRangeTest : public testsupport::EngineTest {
+ protected:
+  void SetUp() override {
+    fps::RegisterFpsComponents();
+    engine::TypeRegistry::Instance().Register<fps::CameraRig>("CameraRig");
+    engine::TypeRegistry::Instance().Register<HitLog>("HitLog");
+    EngineTest::SetUp();
+  }
+
+  // The player at the origin, eyes 1.6 m up looking along +z; a 1 m wide, 2 m tall target
+  // `distance` m ahead (feet on the floor) and a wall behind it. `gun` replaces the rifle's
+  // settings.
+  // A `targetSize` above 2 m makes a square target that wide, centred on the eyes.
+  void StartRange(const json& gun, float distance = 10, float targetSize = 1) {
+    testsupport::PlayerRig rig;
+    rig.cameraPosition = {0, 1.6f, 0};
+    rig.cameraComponents = false;
+    rig.rig = testsupport::CameraRigKind::Framework;
+    json objects = json::array();
+    objects.push_back(json::parse(R"({"name": "Ground", "position": [0, -0.5, 0],
+        "components": [{"type": "BoxCollider", "size": [100, 1, 100], "isStatic": true}]})"));
+    objects.push_back({{"name", "Target"},
+                       {"position", {0, 0, distance}},
+                       {"layer", 20},
+                       {"components",
+                        {{{"type", "BoxCollider"},
+                          {"size", {targetSize, std::max(2.0f, targetSize), 0.2}},
+                          {"center", {0, targetSize > 2 ? 1.6f : 1.0f, 0}}},
+                         {{"type", "HitLog"}}}}});
+    objects.push_back(json::parse(R"({"name": "Wall", "position": [0, 1, 40],
+        "components": [{"type": "BoxCollider", "size": [100, 4, 1], "isStatic": true}]})"));
+    objects.push_back(rig.Player());
+    objects.push_back(rig.Camera());
+    json& weapon = testsupport::ObjectAt(objects, "CameraPivot/Main Camera/Weapon");
+    weapon["components"].push_back({{"type", "GunFire"}, {"headShotHeight", 1.8}});
+    json& rifle = testsupport::ComponentOf(testsupport::ObjectAt(objects, "CameraPivot/Main Camera/Weapon/Rifle"),
+                                           "WeaponBehavior");
+    for (const auto& [key, value] : gun.items()) {
+      if (key != "type" && key != "name" && key != "haveWeapon") rifle[key] = value;
+    }
+    rifle["readyTime"] = 0;
+    WriteScene("GunRange", json{{"objects", objects}}.dump());
+    Start("GunRange");
+    RunFrames(2);
+  }
+
+  HitLog& target() { return Get<HitLog>("Target"); }
+  fps::WeaponBehavior& held() { return Get<fps::WeaponBehavior>("CameraPivot/Main Camera/Weapon/Rifle"); }
+  fps::GunFire& fire() { return Get<fps::GunFire>("CameraPivot/Main Camera/Weapon"); }
+  fps::MouseLook& look() { return Get<fps::MouseLook>("CameraPivot"); }
+  touch::TouchInput& controls() { return touch::Input(runtime()); }
+  void Trigger(bool held) { controls().SetButton(touch::Button::Fire, held); }
+  // One press and release of the trigger.
+  void Tap() {
+    Trigger(true);
+    RunFrames(1);
+    Trigger(false);
+    RunFrames(1);
+  }
+};
+
+// ---- Every gun of the scene --------------------------------------------------------------------
+
+class SceneGunTest : public GunRangeTest, public testing::WithParamInterface<int> {
+ protected:
+  json Gun() const { return SceneWeapons().at(static_cast<size_t>(GetParam())); }
+  // The gun with its spread and recoil taken out, so that every bullet lands where aimed.
+  json SteadyGun() const {
+    json steady = Gun();
+    steady["hipSpread"] = 0;
+    steady["aimSpread"] = 0;
+    steady["recoilUp"] = 0;
+    steady["recoilSide"] = 0;
+    return steady;
+  }
+};
+
+TEST(SceneWeapons, NineSlotsWithAKnifeFirstAndSevenDistinctStoreGuns) {
+  const std::vector<json> slots = SceneWeapons();
+  ASSERT_EQ(slots.size(), 9u);
+  EXPECT_TRUE(slots[0].value("isMelee", false));
+  std::vector<std::string> handlings;
+  int silenced = 0;
+  int scoped = 0;
+  for (size_t slot = 2; slot < 9; ++slot) {
+    json handling = slots[slot];
+    handling.erase("name");
+    handlings.push_back(handling.dump());
+    silenced += handling.value("silentShots", false) ? 1 : 0;
+    scoped += handling.value("firstPersonAimInThirdPerson", false) ? 1 : 0;
+  }
+  std::sort(handlings.begin(), handlings.end());
+  EXPECT_EQ(std::unique(handlings.begin(), handlings.end()), handlings.end()) << "two store guns handle alike";
+  EXPECT_EQ(silenced, 1);
+  EXPECT_EQ(scoped, 1);
+}
+
+TEST_P(SceneGunTest, OneShotDeliversItsDamagePerPelletToTheTarget) {
+  const json gun = Gun();
+  StartRange(SteadyGun());
+  Tap();
+  const int pellets = gun.value("pellets", 1);
+  ASSERT_EQ(target().hits.size(), static_cast<size_t>(pellets)) << gun["name"];
+  for (const fps::Damage& hit : target().hits) {
+    EXPECT_FLOAT_EQ(hit.amount, gun["damage"].get<float>()) << gun["name"];
+    EXPECT_FALSE(hit.isMelee);
+    EXPECT_FALSE(hit.isHeadShot);
+    EXPECT_EQ(hit.attacker.get(), &Object("Player"));
+  }
+  EXPECT_EQ(held().shotsFired, 1);
+  EXPECT_EQ(held().Ammo(), gun["magazineSize"].get<int>() - 1);
+}
+
+TEST_P(SceneGunTest, HeldTriggerFiresAtTheFireRateUntilTheMagazineIsDryThenReloads) {
+  const json gun = Gun();
+  StartRange(SteadyGun());
+  const float rate = gun["fireRate"];
+  const int magazine = gun["magazineSize"];
+  const bool automatic = gun.value("automatic", true);
+  // Held for two seconds: an automatic gun fires at its rate, a single-shot gun once.
+  Trigger(true);
+  RunFrames(120);
+  const int expected = automatic ? std::min(magazine, static_cast<int>(std::floor(2 * rate + 1e-3f)) + 1) : 1;
+  EXPECT_NEAR(held().shotsFired, expected, 1) << gun["name"];
+  Trigger(false);
+  RunFrames(1);
+
+  // Empty it: tap (or hold) until no more rounds, spacing the taps by the fire rate.
+  const int framesPerShot = static_cast<int>(std::ceil(60 / rate)) + 1;
+  for (int i = 0; i < magazine + 2 && held().Ammo() > 0; ++i) {
+    Trigger(true);
+    RunFrames(1);
+    Trigger(false);
+    RunFrames(framesPerShot);
+  }
+  ASSERT_EQ(held().Ammo(), 0);
+  EXPECT_EQ(held().shotsFired, magazine) << gun["name"];
+  EXPECT_TRUE(held().reloading());
+  // During the reload the trigger does nothing.
+  const float reload = gun["reloadTime"];
+  Trigger(true);
+  RunFrames(static_cast<int>(reload * 60) - 10 - framesPerShot);
+  EXPECT_EQ(held().shotsFired, magazine);
+  Trigger(false);
+  RunFrames(20);
+  EXPECT_FALSE(held().reloading());
+  EXPECT_EQ(held().Ammo(), magazine) << "a reload fills the magazine";
+  EXPECT_NEAR(target().Total(), magazine * gun.value("pellets", 1) * gun["damage"].get<float>(), 1e-3f);
+}
+
+TEST_P(SceneGunTest, SpreadStaysInsideItsConeAndNarrowsDownTheSights) {
+  json gun = Gun();
+  gun["recoilUp"] = 0;
+  gun["recoilSide"] = 0;
+  gun["magazineSize"] = 1000;
+  gun["fireRate"] = 60;
+  gun["automatic"] = true;
+  gun["pellets"] = 1;
+  // A wide target 10 m out: where each bullet lands tells its angle off the aim.
+  StartRange(gun, 10, 60);
+  auto widestAngle = [&](bool aiming) {
+    target().hits.clear();
+    controls().SetButton(touch::Button::Aim, aiming);
+    Trigger(true);
+    RunFrames(200);
+    Trigger(false);
+    RunFrames(1);
+    controls().SetButton(touch::Button::Aim, false);
+    float widest = 0;
+    for (const fps::Damage& hit : target().hits) {
+      const float off = std::hypot(hit.hitPoint.x, hit.hitPoint.y - 1.6f);
+      widest = std::max(widest, std::atan2(off, hit.hitPoint.z) * 180 / 3.14159265f);
+    }
+    return widest;
+  };
+  const float hip = gun["hipSpread"];
+  const float aim = gun["aimSpread"];
+  const float hipWidest = widestAngle(false);
+  EXPECT_LE(hipWidest, hip + 0.01f) << gun["name"];
+  EXPECT_GT(hipWidest, 0.8f * hip) << gun["name"] << ": the cone is used to its edge";
+  const float aimWidest = widestAngle(true);
+  EXPECT_LE(aimWidest, aim + 0.01f) << gun["name"];
+  EXPECT_LT(aimWidest, hipWidest) << gun["name"];
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, SceneGunTest, testing::Range(1, 9));
+
+// ---- Head shots, melee, recoil -----------------------------------------------------------------
+
+TEST_F(GunRangeTest, AHitAboveTheHeadHeightIsAHeadShotWithExtraDamageAndSavesNothing) {
+  StartRange({{"damage", 30}, {"headShotMultiplier", 2.5}, {"hipSpread", 0}, {"recoilUp", 0}, {"recoilSide", 0}});
+  fire().headShotHeight = 1.5f;  // the eyes (1.6 m) look at the target's head
+  Tap();
+  ASSERT_EQ(target().hits.size(), 1u);
+  EXPECT_TRUE(target().hits[0].isHeadShot);
+  EXPECT_FLOAT_EQ(target().hits[0].amount, 75);
+  EXPECT_EQ(fire().headShots, 1);
+  EXPECT_TRUE(fire().lastHitWasHead);
+  EXPECT_EQ(runtime().keys().GetInt("HeadShots"), 0);
+
+  fire().headShotHeight = 1.7f;  // now the same aim is a body shot
+  RunFrames(30);
+  Tap();
+  ASSERT_EQ(target().hits.size(), 2u);
+  EXPECT_FALSE(target().hits[1].isHeadShot);
+  EXPECT_FLOAT_EQ(target().hits[1].amount, 30);
+  EXPECT_EQ(fire().hits, 2);
+  EXPECT_FALSE(fire().lastHitWasHead);
+}
+
+TEST_F(GunRangeTest, TheKnifeStrikesOnlyAtArmsLengthAsMelee) {
+  const json knife = SceneWeapons().at(0);
+  StartRange(knife, 5);
+  Tap();
+  EXPECT_TRUE(target().hits.empty()) << "5 m is out of reach";
+  EXPECT_EQ(held().shotsFired, 0);
+
+  Object("Target").transform().SetPosition({0, 0, 1.2f});
+  RunFrames(60);  // the first swing is over
+  Tap();
+  ASSERT_EQ(target().hits.size(), 1u);
+  EXPECT_TRUE(target().hits[0].isMelee);
+  EXPECT_FLOAT_EQ(target().hits[0].amount, knife["meleeDamage"].get<float>());
+  // A held trigger swings again only once each swing is over.
+  Trigger(true);
+  RunFrames(static_cast<int>(knife["meleeSwingTime"].get<float>() * 60 * 2) + 2);
+  Trigger(false);
+  EXPECT_EQ(target().hits.size(), 3u);
+}
+
+TEST_F(GunRangeTest, TheMeleeControlStrikesWithAGunToo) {
+  StartRange({{"meleeDamage", 40}, {"meleeRange", 2}});
+  Object("Target").transform().SetPosition({0, 0, 1.5f});
+  RunFrames(1);
+  controls().SetButton(touch::Button::Melee, true);
+  RunFrames(1);
+  controls().SetButton(touch::Button::Melee, false);
+  RunFrames(1);
+  ASSERT_EQ(target().hits.size(), 1u);
+  EXPECT_TRUE(target().hits[0].isMelee);
+  EXPECT_FLOAT_EQ(target().hits[0].amount, 40);
+  EXPECT_EQ(held().shotsFired, 0);
+}
+
+TEST_F(GunRangeTest, EachShotKicksTheLookUpByTheRecoil) {
+  StartRange({{"recoilUp", 1.5}, {"recoilSide", 0}, {"automatic", false}});
+  look().recoilRecoverySpeed = 0;
+  Tap();
+  EXPECT_FLOAT_EQ(look().verticalRecoil, 1.5f);
+  RunFrames(30);
+  Tap();
+  EXPECT_FLOAT_EQ(look().verticalRecoil, 3.0f);
+  EXPECT_FLOAT_EQ(look().horizontalRecoil, 0);
+}
+
+TEST_F(GunRangeTest, ADeadPlayerDoesNotShoot) {
+  StartRange({{"hipSpread", 0}});
+  fps::Damage fatal;
+  fatal.amount = 1000;
+  Get<fps::PlayerCharacter>("Player").ApplyDamage(fatal);
+  Tap();
+  EXPECT_EQ(held().shotsFired, 0);
+  EXPECT_TRUE(target().hits.empty());
+}
+
+TEST(SpreadDirection, NeverLeavesTheConeAndReachesItsEdge) {
+  engine::Random random(7);
+  const engine::Vec3 aim = engine::Normalized(engine::Vec3{1, 0.5f, 2});
+  for (const float cone : {0.0f, 0.5f, 6.0f}) {
+    float widest = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const engine::Vec3 bullet = fps::SpreadDirection(aim, cone, random);
+      EXPECT_NEAR(glm::length(bullet), 1, 1e-5f);
+      widest = std::max(widest, engine::Angle(aim, bullet));
+    }
+    EXPECT_LE(widest, cone + 0.01f);
+    EXPECT_GE(widest, cone * 0.95f);
+  }
+}
+
+}  // namespace
