@@ -291,9 +291,12 @@ def camera_rig():
 def soldier(level_path, index, position):
     name = "Soldier%02d" % (index + 1)
     path = level_path + "/" + name
-    return {"name": name, "tag": "Enemy", "position": position,
+    # Layer 20 is the soldiers'; they stand guard facing the spawn side (-z), where the player comes from.
+    return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, 180, 0],
             "components": [
                 {"type": "MeshRenderer", "shape": 2, "color": "#7A2E24", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]},
+                {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+                {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "SoldierHealth", "health": 100},
                 {"type": "SoldierAI"},
                 {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"}],

@@ -5,7 +5,7 @@
 #   repeat       level 0, seed 1 played twice: the two summary lines are equal and well formed
 #   store        the line's coins are the saved "GameCurrency" after the mission, a balance set
 #                in the store beforehand carried through (plus the win's reward on a win)
-#   never_fires  a bot that never fires loses level 0 on the countdown
+#   never_fires  a bot that never fires loses level 0 (shot down or out of time) with no kill
 check=$1
 program=$2
 data=$3
@@ -61,8 +61,8 @@ case $check in
     ;;
   never_fires)
     line=$(play "$data/hold" --level 0 --seed 1 --hold-fire) || exit 1
-    if [ "$(field result "$line")" != lost ] || [ "$(field time_left "$line")" != 0 ] || [ "$(field kills "$line")" != 0 ]; then
-      printf 'a player who never fires should lose on the countdown: %s\n' "$line"
+    if [ "$(field result "$line")" != lost ] || [ "$(field kills "$line")" != 0 ]; then
+      printf 'a player who never fires should lose with no kill: %s\n' "$line"
       exit 1
     fi
     ;;
