@@ -84,7 +84,8 @@ def npc(path, name, position, ai, color, yaw=0):
     return {"name": name, "layer": NPC_LAYER, "position": list(position), "rotation": [0, yaw, 0],
             "components": [
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 60},
-                {"type": "MeshRenderer", "shape": 2, "color": color, "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]},
+                # A jointed figure posed from the animator's "AnimState" (idle, walk, run, attack).
+                {"type": "PosedFigure", "color": color, "height": 1.8},
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "Animator", "preset": "npc"},
@@ -294,7 +295,8 @@ def soldier(level_path, index, position):
     # Layer 20 is the soldiers'; they stand guard facing the spawn side (-z), where the player comes from.
     return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, 180, 0],
             "components": [
-                {"type": "MeshRenderer", "shape": 2, "color": "#7A2E24", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]},
+                # Drawn as a jointed figure that walks and runs by its speed.
+                {"type": "PosedFigure", "color": "#7A2E24", "height": 1.8},
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "SoldierHealth", "health": 100},
