@@ -34,6 +34,7 @@
 #include "platform/fps/camera_rig.h"
 #include "platform/fps/fps_components.h"
 #include "platform/fps/layers.h"
+#include "tests/support/npc_camera_rig.h"
 #include "tests/support/player_rig.h"
 #include "tests/support/temp_folder.h"
 
@@ -85,23 +86,6 @@ class CrowdWatchStop final : public engine::EngineService {
 
  private:
   CrowdWatch& watch_;
-};
-
-// The camera rig as the NPCs read it: the player object and the weapon object, known from its
-// creation on.
-class BattleCameraRig : public fps::CameraRig {
- public:
-  engine::Ref<engine::SceneObject> weapons;
-  static void Describe(engine::Describer<BattleCameraRig>& d) {
-    d.Inherit<fps::CameraRig>();
-    d.Field("weapons", &BattleCameraRig::weapons);
-  }
-
- protected:
-  void OnCreated() override {
-    weaponObj = weapons;
-    mainCameraObj = &object();
-  }
 };
 
 json Npc(const std::string& name, float x, float z, json ai) {
@@ -157,7 +141,7 @@ json Level(const BattleShape& shape = kBattle) {
   }
   objects.push_back(player);
   json camera = rig.Camera();
-  camera["components"].push_back({{"type", "BattleCameraRig"}, {"playerObj", "Player"}, {"weapons", rig.WeaponPath()}});
+  camera["components"].push_back({{"type", "NpcCameraRig"}, {"playerObj", "Player"}, {"weapons", rig.WeaponPath()}});
   objects.push_back(camera);
 
   for (int i = 0; i < shape.allies; ++i) {
@@ -199,7 +183,7 @@ void NpcBattle(benchmark::State& state) {
   engine::RegisterEngineComponents();
   fps::RegisterFpsComponents();
   npc::RegisterNpcComponents();
-  engine::TypeRegistry::Instance().Register<BattleCameraRig>("BattleCameraRig");
+  testsupport::NpcCameraRig::Register();
   engine::Runtime runtime(benchsupport::QuietRuntimeConfig(content.path()));
   CrowdWatch crowd;
   runtime.AddService(std::make_unique<engine::PhysicsService>());
@@ -256,7 +240,7 @@ class Battle {
     engine::RegisterEngineComponents();
     fps::RegisterFpsComponents();
     npc::RegisterNpcComponents();
-    engine::TypeRegistry::Instance().Register<BattleCameraRig>("BattleCameraRig");
+    testsupport::NpcCameraRig::Register();
     runtime_ = std::make_unique<engine::Runtime>(benchsupport::QuietRuntimeConfig(content_.path()));
     engine::NavCrowdSettings crowd = engine::NavigationService::DefaultCrowdSettings();
     crowd.maxAgents = std::max(crowd.maxAgents, shape.allies + shape.hostiles + 16);

@@ -33,10 +33,6 @@ class ShownRewardedVideo final : public ShownAd {
 
 }  // namespace
 
-void InterstitialAd::Call(const std::function<void()>& callback) const {
-  if (live() && callback) callback();
-}
-
 void InterstitialAd::LoadAd() {
   if (disposed_) return;
   std::weak_ptr<InterstitialAd> weak = weak_from_this();
@@ -60,15 +56,6 @@ bool InterstitialAd::Show() {
   loaded_ = false;
   Call(InterstitialAdWillLogImpression);
   return true;
-}
-
-void InterstitialAd::Dispose() {
-  disposed_ = true;
-  loaded_ = false;
-}
-
-void RewardedVideoAd::Call(const std::function<void()>& callback) const {
-  if (live() && callback) callback();
 }
 
 void RewardedVideoAd::LoadAd() {
@@ -95,11 +82,6 @@ bool RewardedVideoAd::Show() {
   loaded_ = false;
   Call(RewardedVideoAdWillLogImpression);
   return true;
-}
-
-void RewardedVideoAd::Dispose() {
-  disposed_ = true;
-  loaded_ = false;
 }
 
 }  // namespace adsdk::audience

@@ -12,30 +12,26 @@
 
 namespace adsdk::audience {
 
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+// What both kinds of ad share: the placement, the object the ad answers to, loaded and disposed.
+class PlacementAd {
  public:
-  InterstitialAd(AdSdks& sdks, std::string placementId) : sdks_(sdks), placementId_(std::move(placementId)) {}
+  PlacementAd(AdSdks& sdks, std::string placementId) : sdks_(sdks), placementId_(std::move(placementId)) {}
 
   void Register(engine::SceneObject& object) { owner_ = &object; }
-  void LoadAd();
   bool IsValid() const { return loaded_ && !disposed_; }
-  // False when nothing is loaded.
-  bool Show();
   // No callback runs after this.
-  void Dispose();
+  void Dispose() {
+    disposed_ = true;
+    loaded_ = false;
+  }
   bool disposed() const { return disposed_; }
 
-  std::function<void()> InterstitialAdDidLoad;
-  std::function<void(const std::string&)> InterstitialAdDidFailWithError;
-  std::function<void()> InterstitialAdWillLogImpression;
-  std::function<void()> InterstitialAdDidClick;
-  std::function<void()> InterstitialAdDidClose;
-  std::function<void()> InterstitialAdActivityDestroyed;
-
   // Runs a callback while the ad and the object it is registered with live.
-  void Call(const std::function<void()>& callback) const;
+  void Call(const std::function<void()>& callback) const {
+    if (live() && callback) callback();
+  }
 
- private:
+ protected:
   bool live() const { return !disposed_ && owner_.get() != nullptr; }
   AdSdks& sdks_;
   std::string placementId_;
@@ -44,16 +40,28 @@ class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
   bool disposed_ = false;
 };
 
-class RewardedVideoAd : public std::enable_shared_from_this<RewardedVideoAd> {
+class InterstitialAd : public PlacementAd, public std::enable_shared_from_this<InterstitialAd> {
  public:
-  RewardedVideoAd(AdSdks& sdks, std::string placementId) : sdks_(sdks), placementId_(std::move(placementId)) {}
+  using PlacementAd::PlacementAd;
 
-  void Register(engine::SceneObject& object) { owner_ = &object; }
   void LoadAd();
-  bool IsValid() const { return loaded_ && !disposed_; }
+  // False when nothing is loaded.
   bool Show();
-  void Dispose();
-  bool disposed() const { return disposed_; }
+
+  std::function<void()> InterstitialAdDidLoad;
+  std::function<void(const std::string&)> InterstitialAdDidFailWithError;
+  std::function<void()> InterstitialAdWillLogImpression;
+  std::function<void()> InterstitialAdDidClick;
+  std::function<void()> InterstitialAdDidClose;
+  std::function<void()> InterstitialAdActivityDestroyed;
+};
+
+class RewardedVideoAd : public PlacementAd, public std::enable_shared_from_this<RewardedVideoAd> {
+ public:
+  using PlacementAd::PlacementAd;
+
+  void LoadAd();
+  bool Show();
 
   std::function<void()> RewardedVideoAdDidLoad;
   std::function<void(const std::string&)> RewardedVideoAdDidFailWithError;
@@ -65,16 +73,6 @@ class RewardedVideoAd : public std::enable_shared_from_this<RewardedVideoAd> {
   std::function<void()> RewardedVideoAdDidFail;
   std::function<void()> RewardedVideoAdDidClose;
   std::function<void()> RewardedVideoAdActivityDestroyed;
-
-  void Call(const std::function<void()>& callback) const;
-
- private:
-  bool live() const { return !disposed_ && owner_.get() != nullptr; }
-  AdSdks& sdks_;
-  std::string placementId_;
-  engine::Ref<engine::SceneObject> owner_;
-  bool loaded_ = false;
-  bool disposed_ = false;
 };
 
 }  // namespace adsdk::audience

@@ -35,6 +35,7 @@
 #include "platform/fps/weapon_set.h"
 #include "platform/soldiers/soldier_components.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/npc_camera_rig.h"
 #include "tests/support/player_rig.h"
 
 namespace npc_test {
@@ -70,31 +71,13 @@ inline json Box(const std::string& name, const Vec3& position, const Vec3& size,
           {"components", {{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}, {"isStatic", isStatic}}}}};
 }
 
-// Stands in for the game's camera rig: what the NPCs rely on is that the rig's start-up lookups
-// (the player object, the weapon object) are done when it is created, before any NPC is enabled.
-class RangeCameraRig : public fps::CameraRig {
- public:
-  engine::Ref<engine::SceneObject> weapons;  // becomes weaponObj at creation
-
-  static void Describe(engine::Describer<RangeCameraRig>& d) {
-    d.Inherit<fps::CameraRig>();
-    d.Field("weapons", &RangeCameraRig::weapons);
-  }
-
- protected:
-  void OnCreated() override {
-    weaponObj = weapons;
-    mainCameraObj = &object();
-  }
-};
-
 class NpcRangeTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     fps::RegisterFpsComponents();
     soldiers::RegisterSoldierComponents();
     npc::RegisterNpcComponents();
-    engine::TypeRegistry::Instance().Register<RangeCameraRig>("RangeCameraRig");
+    testsupport::NpcCameraRig::Register();
     EngineTest::SetUp();
     // A real clip for footsteps and voices.
     std::filesystem::create_directories(config_.contentDir / "sounds");
@@ -141,7 +124,7 @@ class NpcRangeTest : public testsupport::EngineTest {
     rig.playerPosition = player;
     json camera = rig.Camera();
     camera["components"].push_back(
-        {{"type", "RangeCameraRig"}, {"playerObj", "Player"}, {"weapons", rig.WeaponPath()}});
+        {{"type", "NpcCameraRig"}, {"playerObj", "Player"}, {"weapons", rig.WeaponPath()}});
     objects.push_back(camera);
     objects.push_back(rig.Player());
     return objects;
