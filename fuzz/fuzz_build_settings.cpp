@@ -17,13 +17,16 @@ std::filesystem::path ContentFolder() {
   static const std::filesystem::path folder = [] {
     auto path = std::filesystem::temp_directory_path() / ("fuzz-build-settings-" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
-    // libFuzzer ends the run through exit(): the folder goes with it.
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(ContentFolder(), ignored);
-    });
     return path;
   }();
+  // libFuzzer ends the run through exit(): the folder goes with it. Registered once the path is
+  // built, so this runs before the path itself is destroyed.
+  static const bool removedAtExit = (std::atexit([] {
+                                       std::error_code ignored;
+                                       std::filesystem::remove_all(ContentFolder(), ignored);
+                                     }),
+                                     true);
+  (void)removedAtExit;
   return folder;
 }
 

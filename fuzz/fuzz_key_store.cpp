@@ -17,14 +17,16 @@ namespace {
 
 std::filesystem::path StoreFolder() {
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("fuzz-key-store-" + std::to_string(getpid()));
-    // libFuzzer ends the run through exit(): the folder goes with it.
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(StoreFolder(), ignored);
-    });
-    return path;
+    return std::filesystem::temp_directory_path() / ("fuzz-key-store-" + std::to_string(getpid()));
   }();
+  // libFuzzer ends the run through exit(): the folder goes with it. Registered once the path is
+  // built, so this runs before the path itself is destroyed.
+  static const bool removedAtExit = (std::atexit([] {
+                                       std::error_code ignored;
+                                       std::filesystem::remove_all(StoreFolder(), ignored);
+                                     }),
+                                     true);
+  (void)removedAtExit;
   return folder;
 }
 
