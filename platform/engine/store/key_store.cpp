@@ -253,6 +253,9 @@ Attempt CheckOrCreateSchema(sqlite3* db) {
     }
   }
   if (applicationId == 0 && layoutVersion == 0 && objectCount == 0) {
+    // An empty database is ours to fill, but only a sound one: writing into a damaged one loses
+    // the write when the next run finds the damage.
+    if (Attempt attempt = CheckIntegrity(db); attempt.verdict != Verdict::Ready) return attempt;
     Attempt attempt = SwitchToWriteAheadLog(db);
     if (attempt.verdict != Verdict::Ready) {
       return attempt;

@@ -320,6 +320,19 @@ std::vector<DamagedCase> DamagedCases() {
        false},
       {"text shorter than a header", [](const auto& file) { WriteBytes(file, "volume=7\n"); },
        false},
+      // Found by the store's fuzz target: an "empty" database (no marks, no tables) whose free
+      // list is damaged. Written into, it lost the write when the next run found the damage.
+      {"an empty database with a damaged free list",
+       [](const std::filesystem::path& file) {
+         WriteBytes(file, std::string(
+           "\x53\x51\x4c\x69\x74\x65\x20\x66\x6f\x72\x6d\x61\x74\x20\x33\x00\x10\x00\x01\x01\x00\x40\x20\x20"
+           "\x08\x00\x00\x00\x00\x00\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+           "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+           "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x20\x20\x08\x00\x00\x04\x00\x00\x02\x02\x00\x00"
+           "\x00\x2e\x63\x01\x0d\x0a\x00\x00\x00\x07",
+           106));
+       },
+       false},
       {"another program's database",
        [](const auto& file) {
          RunSql(file, "CREATE TABLE scores(player TEXT, points INT);"
