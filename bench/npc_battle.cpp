@@ -124,17 +124,7 @@ json Level(const BattleShape& shape = kBattle) {
   }
   objects.push_back({{"name", "NPC Manager"}, {"components", {{{"type", "NPCRegistry"}}}}});
 
-  testsupport::PlayerRig rig;
-  rig.capsule = testsupport::PlayerCapsule::Collider;
-  rig.controls = false;
-  rig.viewState = false;
-  rig.rigParts = false;
-  rig.leanPoint = true;
-  rig.layout = testsupport::CameraLayout::Bare;
-  rig.cameraPosition = {0, 1.6f, 0};
-  rig.cameraComponents = false;
-  rig.rig = testsupport::CameraRigKind::None;
-  rig.weaponName = "Weapons";
+  const testsupport::PlayerRig rig = testsupport::NpcFacingPlayerRig({0, 1.6f, 0});
   json player = rig.Player();
   for (json& component : player["components"]) {
     if (component["type"] == "PlayerCharacter") component["hitPoints"] = 1e9;  // it outlives the run

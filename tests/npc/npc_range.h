@@ -99,22 +99,8 @@ class NpcRangeTest : public testsupport::EngineTest {
     return {{"navigation", {{"agentRadius", 0.4}, {"agentHeight", 1.8}, {"agentMaxClimb", 0.4}, {"agentMaxSlope", 45}}}};
   }
 
-  // What the NPCs see of the player and its camera: the body capsule and lean point, and the
-  // camera holding the weapons, with no controls or view parts.
-  static testsupport::PlayerRig RangeRig() {
-    testsupport::PlayerRig rig;
-    rig.capsule = testsupport::PlayerCapsule::Collider;
-    rig.controls = false;
-    rig.viewState = false;
-    rig.rigParts = false;
-    rig.leanPoint = true;
-    rig.layout = testsupport::CameraLayout::Bare;
-    rig.cameraPosition = {0, 1.6f, -30};
-    rig.cameraComponents = false;
-    rig.rig = testsupport::CameraRigKind::None;  // the range's own, below
-    rig.weaponName = "Weapons";
-    return rig;
-  }
+  // The range's camera rig is its own (NpcCameraRig), added below.
+  static testsupport::PlayerRig RangeRig() { return testsupport::NpcFacingPlayerRig({0, 1.6f, -30}); }
 
   static json RangeObjects(const Vec3& player) {
     json objects = json::array();

@@ -184,4 +184,19 @@ void RemoveField(json& component, std::string_view field) {
   }
 }
 
+PlayerRig NpcFacingPlayerRig(const engine::Vec3& cameraPosition) {
+  PlayerRig rig;
+  rig.capsule = PlayerCapsule::Collider;
+  rig.controls = false;
+  rig.viewState = false;
+  rig.rigParts = false;
+  rig.leanPoint = true;
+  rig.layout = CameraLayout::Bare;
+  rig.cameraPosition = cameraPosition;
+  rig.cameraComponents = false;
+  rig.rig = CameraRigKind::None;
+  rig.weaponName = "Weapons";
+  return rig;
+}
+
 }  // namespace testsupport

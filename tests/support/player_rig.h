@@ -74,6 +74,11 @@ struct PlayerRig {
   std::string RiflePath() const;
 };
 
+// What the NPCs see of the player and its camera: the body capsule and lean point, and a bare
+// camera at `cameraPosition` holding the "Weapons" object, with no controls, view parts or rig
+// (scenes that need one add the NPC-facing rig of npc_camera_rig.h).
+PlayerRig NpcFacingPlayerRig(const engine::Vec3& cameraPosition);
+
 // For changing a built scene. The object at `path` ("CameraPivot/Main Camera") among a scene's
 // objects, and the first component of a kind on an object; both throw, naming what is missing.
 nlohmann::json& ObjectAt(nlohmann::json& objects, std::string_view path);
