@@ -20,6 +20,7 @@ import json
 import pathlib
 import sys
 
+from make_shooting_ally import WEAPONS
 from scene_objects import ad_manager, gpg_manager_object
 from settings_panel import open_binding, settings_panel
 
@@ -35,19 +36,19 @@ LEVEL_COUNT = 15
 # (500 coins) pays for gun 1.
 GUNS = [
     {"name": "Rifle", "price": 0, "color": "#3B3B3B", "size": [0.12, 0.2, 1.0],
-     "stats": {"Damage": 34, "Fire rate": 60, "Accuracy": 70, "Range": 65, "Magazine": 30}},
+     "stats": {"Damage": 34, "Fire rate": 60, "Accuracy": 70, "Range": 65}},
     {"name": "SMG", "price": 500, "color": "#2F3A46", "size": [0.12, 0.22, 0.7],
-     "stats": {"Damage": 26, "Fire rate": 90, "Accuracy": 55, "Range": 40, "Magazine": 35}},
+     "stats": {"Damage": 26, "Fire rate": 90, "Accuracy": 55, "Range": 40}},
     {"name": "Shotgun", "price": 750, "color": "#5A3E2B", "size": [0.14, 0.18, 1.1],
-     "stats": {"Damage": 90, "Fire rate": 20, "Accuracy": 35, "Range": 20, "Magazine": 8}},
+     "stats": {"Damage": 90, "Fire rate": 20, "Accuracy": 35, "Range": 20}},
     {"name": "Marksman", "price": 1000, "color": "#4A4F3A", "size": [0.12, 0.2, 1.25],
-     "stats": {"Damage": 60, "Fire rate": 35, "Accuracy": 85, "Range": 85, "Magazine": 15}},
+     "stats": {"Damage": 60, "Fire rate": 35, "Accuracy": 85, "Range": 85}},
     {"name": "Carbine", "price": 1250, "color": "#3D3D48", "size": [0.12, 0.2, 0.9],
-     "stats": {"Damage": 38, "Fire rate": 70, "Accuracy": 72, "Range": 60, "Magazine": 30}},
+     "stats": {"Damage": 38, "Fire rate": 70, "Accuracy": 72, "Range": 60}},
     {"name": "Machine gun", "price": 1500, "color": "#33332B", "size": [0.16, 0.26, 1.2],
-     "stats": {"Damage": 40, "Fire rate": 85, "Accuracy": 45, "Range": 70, "Magazine": 100}},
+     "stats": {"Damage": 40, "Fire rate": 85, "Accuracy": 45, "Range": 70}},
     {"name": "Sniper", "price": 2000, "color": "#2B3A2F", "size": [0.1, 0.2, 1.5],
-     "stats": {"Damage": 100, "Fire rate": 10, "Accuracy": 95, "Range": 100, "Magazine": 5}},
+     "stats": {"Damage": 100, "Fire rate": 10, "Accuracy": 95, "Range": 100}},
 ]
 
 
@@ -200,9 +201,21 @@ def gun_model(index, gun):
             "components": [{"type": "MeshRenderer", "shape": 0, "color": gun["color"], "size": gun["size"]}]}
 
 
+# The store's guns are the weapon set's slots 2 to 8, in order.
+FIRST_STORE_SLOT = 2
+
+
+def shown_stats(index, gun):
+    """The stat panel's rows: the rated figures, and the magazine the gun really has."""
+    weapon = WEAPONS[FIRST_STORE_SLOT + index]
+    assert weapon["name"].lower() == gun["name"].replace(" ", "").lower(), (weapon["name"], gun["name"])
+    handling = weapon["handling"]
+    return dict(gun["stats"], Magazine=handling["magazineSize"])
+
+
 def stat_panel(index, gun):
     rows = [label("Name", gun["name"].upper(), (360, 50), (0, 120), font=34)]
-    for row, (stat, value) in enumerate(gun["stats"].items()):
+    for row, (stat, value) in enumerate(shown_stats(index, gun).items()):
         y = 60 - row * 45
         rows.append(label(stat.replace(" ", ""), stat, (180, 40), (-80, y), font=24))
         rows.append(image(stat.replace(" ", "") + "Bar", (140, 16), (100, y), color=(0.3, 0.8, 0.4, 1),
