@@ -515,9 +515,26 @@ def lights(level, path, soldiers_at, rng):
     return children
 
 
+# Where a big garrison's squads stand: the near flanks and middle first, then the far ones, so
+# that a squad fighting the player does not bring its neighbours at once.
+SQUAD_ANCHORS = [(-32, 20), (32, 20), (0, 26), (-30, 46), (30, 46), (0, 50)]
+SQUAD_SIZE = 4
+SQUAD_OFFSETS = [(-2.5, -2), (2.5, -2), (-4, 3), (4, 3)]
+
+
 def soldier_positions(level, target):
     # One more soldier than the kill target, so a missed soldier does not lose the level.
     count = target + 1
+    if count > 8:
+        # Squads of four, spread over the far side.
+        squads = -(-count // SQUAD_SIZE)
+        at = []
+        for i in range(count):
+            squad, member = i % squads, i // squads
+            ax, az = SQUAD_ANCHORS[squad]
+            dx, dz = SQUAD_OFFSETS[member % SQUAD_SIZE]
+            at.append((ax + dx, az + dz + (level % 4)))
+        return at
     per_row = 6
     at = []
     for i in range(count):
