@@ -25,11 +25,27 @@ constexpr float kAllyReach = 8.0f;
 constexpr float kSecondsPerAlly = 3.0f;
 // Close enough to shoot, and the aim good enough to pull the trigger (degrees).
 constexpr float kShootingRange = 45.0f;
-constexpr float kKeepDistance = 20.0f;
-constexpr float kOnTargetYaw = 2.0f;
-constexpr float kOnTargetPitch = 3.0f;
+constexpr float kKeepDistance = 40.0f;
+constexpr float kOnTargetYaw = 0.8f;
+constexpr float kOnTargetPitch = 1.0f;
+// Half the width of a figure and half its chest's height (m), for the aim's tolerance.
+constexpr float kHalfWidth = 0.3f;
+constexpr float kHalfChest = 0.4f;
+// Closer than this the bot fires from the hip rather than down the sights.
+constexpr float kHipFireDistance = 8.0f;
+// The line of sight may end this far (m) short of a soldier's feet, which sit off the mesh
+// beside a wall.
+constexpr float kSightSlack = 0.5f;
+// How far (m) a figure aiming at the player is a threat.
+constexpr float kThreatRange = 30.0f;
+// A figure within the threat range facing the player this closely (degrees) is aiming at it.
+constexpr float kThreatFacing = 20.0f;
+// A figure closer than this (m) to the line of fire is in the way.
+constexpr float kFigureClearance = 0.9f;
+// How often (s) the bot looks round for a soldier in sight while its own is behind cover.
+constexpr float kRethinkSeconds = 0.5f;
 // A soldier shot at this long without the counter moving is left for a while.
-constexpr float kSecondsBeforeGivingUp = 15.0f;
+constexpr float kSecondsBeforeGivingUp = 6.0f;
 constexpr float kGiveUpSeconds = 20.0f;
 // Walking: turn first when the next corner is this far off the view; a corner this close counts
 // as reached.
@@ -64,6 +80,7 @@ void Autoplay::Step() {
   }
   if (screen_.result != Result::None) {
     Feed(0, 0, 0, 0);
+    HoldAim(false);
     PullTrigger(false);
     return;
   }
@@ -76,9 +93,9 @@ void Autoplay::StartMission() {
   inMission_ = true;
   missionTime_ = 0;
   allies_.clear();
+  friends_.clear();
   targets_.clear();
   current_ = nullptr;
-  lastKills_ = screen_.kills;
   stillFor_ = 0;
   sidestep_ = 0;
 }
@@ -105,15 +122,6 @@ void Autoplay::PlayMission(float dt) {
   const engine::Transform& view = camera->transform();
   const Vec3 at = player->transform().position();
 
-  // The counter moved while shooting at the current soldier: that one is down.
-  if (screen_.kills > lastKills_ && current_) {
-    for (Target& target : targets_) {
-      if (target.object == current_.get()) target.givenUpUntil = kForever;
-    }
-    current_ = nullptr;
-  }
-  lastKills_ = screen_.kills;
-
   if (missionTime_ < kLookAroundSeconds) {
     Feed(0, 0, 0, 0);
     return;
@@ -127,7 +135,10 @@ void Autoplay::PlayMission(float dt) {
       if (figure.tag() != "Enemy" && distance <= kAllyReach) near.emplace_back(distance, &figure);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : near) allies_.emplace_back(entry.second);
+    for (const auto& entry : near) {
+      allies_.emplace_back(entry.second);
+      friends_.emplace_back(entry.second);
+    }
     allyTime_ = 0;
   }
   if (OrderAllies(view)) return;
@@ -135,6 +146,7 @@ void Autoplay::PlayMission(float dt) {
   engine::SceneObject* soldier = ChooseTarget(at);
   if (!soldier) {
     Feed(0, 0, 0, 0);
+    HoldAim(false);
     PullTrigger(false);
     return;
   }
@@ -143,8 +155,7 @@ void Autoplay::PlayMission(float dt) {
     onCurrent_ = 0;
   }
   const Vec3 feet = soldier->transform().position();
-  NavRoute* route = Route();
-  const bool inSight = Flat(feet, at) <= kShootingRange && (!route || route->ClearLine(at, feet));
+  const bool inSight = Rank(*soldier, at) < 2;
   if (inSight) {
     Engage(view, *soldier, dt);
   } else {
@@ -162,6 +173,7 @@ bool Autoplay::OrderAllies(const engine::Transform& view) {
   const engine::SceneObject& ally = *allies_.front();
   const LookPush push = PushTowards(view, ally.transform().position() + Vec3{0, kChestHeight, 0});
   Feed(0, 0, push.x, push.y);
+  HoldAim(false);
   PullTrigger(false);
   allyTime_ += runtime_.clock().deltaTime();
   const bool lookingAtIt = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
@@ -179,13 +191,51 @@ bool Autoplay::OrderAllies(const engine::Transform& view) {
   return true;
 }
 
-bool Autoplay::Down(const engine::SceneObject& soldier) const {
-  // A body that fell over, was put away or no longer counts as an enemy.
-  return !soldier.activeInHierarchy() || soldier.tag() != "Enemy" || soldier.transform().up().y < 0.5f;
+bool Autoplay::Down(const engine::SceneObject& figure) const {
+  // A body that fell over, was put away or stopped walking for good.
+  if (!figure.activeInHierarchy() || figure.transform().up().y < 0.5f) return true;
+  const engine::NavAgent* feet = figure.GetComponent<engine::NavAgent>();
+  return feet && !feet->enabled();
+}
+
+bool Autoplay::Friend(const engine::SceneObject& figure) const {
+  return std::any_of(friends_.begin(), friends_.end(),
+                     [&figure](const engine::Ref<engine::SceneObject>& one) { return one == &figure; });
+}
+
+bool Autoplay::InSight(const Vec3& from, const Vec3& feet) {
+  if (Flat(feet, from) > kShootingRange) return false;
+  NavRoute* route = Route();
+  return !route || route->ClearLine(from, feet, kSightSlack);
+}
+
+bool Autoplay::Threat(const engine::SceneObject& figure, const Vec3& from) const {
+  const Vec3 at = figure.transform().position();
+  if (Flat(at, from) > kThreatRange) return false;
+  Vec3 facing = figure.transform().forward();
+  facing.y = 0;
+  const Vec3 towards{from.x - at.x, 0, from.z - at.z};
+  if (glm::length(facing) < 1e-3f || glm::length(towards) < 1e-3f) return true;
+  return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(facing), glm::normalize(towards)), -1.0f, 1.0f))) <
+         kThreatFacing;
+}
+
+int Autoplay::Rank(const engine::SceneObject& figure, const Vec3& from) {
+  const Vec3 feet = figure.transform().position();
+  if (Threat(figure, from)) return 0;
+  return InSight(from, feet) ? 1 : 2;
 }
 
 engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
+  // The soldiers, and any other figure not on the player's side that turns on it: those shoot
+  // back, though only soldiers count.
   std::vector<engine::SceneObject*> soldiers = runtime_.FindAllWithTag("Enemy");
+  for (engine::NavAgent* agent : runtime_.FindObjectsOfType<engine::NavAgent>()) {
+    engine::SceneObject& figure = agent->object();
+    if (figure.tag() != "Enemy" && !Friend(figure) && !Down(figure) && Rank(figure, from) == 0) {
+      soldiers.push_back(&figure);
+    }
+  }
   for (engine::SceneObject* soldier : soldiers) {
     const bool known = std::any_of(targets_.begin(), targets_.end(),
                                    [soldier](const Target& target) { return target.object == soldier; });
@@ -198,20 +248,29 @@ engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
     }
     return true;
   };
-  if (available(current_.get())) return current_.get();
+  engine::SceneObject* current = current_.get();
+  if (available(current) && missionTime_ < rethinkAt_) return current;
+  rethinkAt_ = missionTime_ + kRethinkSeconds;
 
+  // First whoever aims at the player, then whoever can be shot from here, then the nearest walk;
+  // the one it fights now wins a tie of rank.
   NavRoute* route = Route();
   engine::SceneObject* best = nullptr;
-  float bestLength = kForever;
+  int bestRank = 3;
+  float bestScore = kForever;
   for (engine::SceneObject* soldier : soldiers) {
     if (!available(soldier)) continue;
     const Vec3 feet = soldier->transform().position();
-    std::optional<float> length = route ? route->WalkLength(from, feet) : std::nullopt;
+    const int rank = Rank(*soldier, from);
+    if (rank > bestRank) continue;
+    std::optional<float> length =
+        rank < 2 ? std::optional<float>(Flat(feet, from)) : route ? route->WalkLength(from, feet) : std::nullopt;
     // Ties go either way by the seed, so seeds play different missions.
     const float jitter = static_cast<float>(random_() % 1000) * 1e-4f;
-    const float score = length.value_or(Flat(feet, from) * 2) + jitter;
-    if (score < bestLength) {
-      bestLength = score;
+    const float score = soldier == current ? -1.0f : length.value_or(Flat(feet, from) * 2) + jitter;
+    if (rank < bestRank || score < bestScore) {
+      bestRank = rank;
+      bestScore = score;
       best = soldier;
     }
   }
@@ -221,9 +280,23 @@ engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
 void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt) {
   const Vec3 feet = soldier.transform().position();
   const LookPush push = PushTowards(view, feet + Vec3{0, kChestHeight, 0});
-  const bool onTarget = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
+  // On target: the crosshair inside the figure's outline, however far it stands.
   const float distance = Flat(feet, view.position());
+  const float yawTolerance = std::max(kOnTargetYaw, glm::degrees(std::atan2(kHalfWidth, distance)));
+  const float pitchTolerance = std::max(kOnTargetPitch, glm::degrees(std::atan2(kHalfChest, distance)));
+  const bool onTarget = std::abs(push.yawError) < yawTolerance && std::abs(push.pitchError) < pitchTolerance;
+  // Nobody but soldiers is shot at: with a figure in the way, step aside until the line is clear.
+  if (FigureInTheWay(view.position(), soldier)) {
+    if (clearingSide_ == 0) clearingSide_ = random_() % 2 == 0 ? 1 : -1;
+    Feed(static_cast<float>(clearingSide_), 0, push.x, push.y);
+    HoldAim(false);
+    PullTrigger(false);
+    return;
+  }
+  clearingSide_ = 0;
+  // Close in only on a soldier too far to hit; otherwise stand and shoot down the sights.
   Feed(0, distance > kKeepDistance && std::abs(push.yawError) < kWalkWhileTurning ? 1.0f : 0.0f, push.x, push.y);
+  HoldAim(settings_.fire && distance > kHipFireDistance);
   PullTrigger(onTarget && settings_.fire);
   onCurrent_ += dt;
   if (onCurrent_ > kSecondsBeforeGivingUp) {
@@ -232,6 +305,23 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
     }
     current_ = nullptr;
   }
+}
+
+bool Autoplay::FigureInTheWay(const Vec3& eye, const engine::SceneObject& target) const {
+  const Vec3 at = target.transform().position();
+  const Vec3 line{at.x - eye.x, 0, at.z - eye.z};
+  const float length = glm::length(line);
+  if (length < 1e-3f) return false;
+  const Vec3 along = line / length;
+  for (engine::NavAgent* agent : runtime_.FindObjectsOfType<engine::NavAgent>()) {
+    const engine::SceneObject& figure = agent->object();
+    if (&figure == &target || Down(figure) || (figure.tag() == "Enemy" && !Friend(figure))) continue;
+    const Vec3 to{figure.transform().position().x - eye.x, 0, figure.transform().position().z - eye.z};
+    const float ahead = glm::dot(to, along);
+    if (ahead <= 0 || ahead >= length) continue;
+    if (glm::length(to - along * ahead) < kFigureClearance) return true;
+  }
+  return false;
 }
 
 void Autoplay::WalkTowards(const engine::Transform& view, const Vec3& from, const Vec3& goal, float dt) {
@@ -261,8 +351,11 @@ void Autoplay::WalkTowards(const engine::Transform& view, const Vec3& from, cons
     sidestep_ += sidestep_ > 0 ? -1 : 1;
   }
   Feed(sideways, forward, push.x, push.y);
+  HoldAim(false);
   PullTrigger(false);
 }
+
+void Autoplay::HoldAim(bool aim) { touch::Input(runtime_).SetButton(Button::Aim, aim); }
 
 void Autoplay::PullTrigger(bool onTarget) {
   touch::TouchInput& input = touch::Input(runtime_);

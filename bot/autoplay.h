@@ -54,9 +54,18 @@ class Autoplay {
   void PlayMission(float dt);
   bool OrderAllies(const engine::Transform& view);
   engine::SceneObject* ChooseTarget(const engine::Vec3& from);
-  bool Down(const engine::SceneObject& soldier) const;
+  bool InSight(const engine::Vec3& from, const engine::Vec3& feet);
+  // Whether the figure stands within reach facing the player: about to shoot, seen or not.
+  bool Threat(const engine::SceneObject& figure, const engine::Vec3& from) const;
+  // 0 a threat, 1 in sight, 2 elsewhere: the order targets are taken in.
+  int Rank(const engine::SceneObject& figure, const engine::Vec3& from);
+  // Whether anyone but a soldier stands near the line of fire, short of the target.
+  bool FigureInTheWay(const engine::Vec3& eye, const engine::SceneObject& target) const;
+  bool Friend(const engine::SceneObject& figure) const;
+  bool Down(const engine::SceneObject& figure) const;
   void Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt);
   void WalkTowards(const engine::Transform& view, const engine::Vec3& from, const engine::Vec3& goal, float dt);
+  void HoldAim(bool aim);
   void PullTrigger(bool onTarget);
   void Feed(float moveX, float moveY, float lookX, float lookY);
   NavRoute* Route();
@@ -72,16 +81,18 @@ class Autoplay {
   std::unique_ptr<NavRoute> route_;
   const engine::NavMesh* routeMesh_ = nullptr;
 
-  std::vector<engine::Ref<engine::SceneObject>> allies_;  // still to be ordered
+  std::vector<engine::Ref<engine::SceneObject>> allies_;   // still to be ordered
+  std::vector<engine::Ref<engine::SceneObject>> friends_;  // every figure on the player's side
   float allyTime_ = 0;                                     // spent on the current one
   std::vector<Target> targets_;
   engine::Ref<engine::SceneObject> current_;
   float onCurrent_ = 0;  // seconds spent shooting at the current target
-  int lastKills_ = 0;
+  float rethinkAt_ = 0;  // mission time of the next look round for a better target
 
   engine::Vec3 lastPosition_{};
   float stillFor_ = 0;
   int sidestep_ = 0;  // frames left of a sidestep out of a snag
+  int clearingSide_ = 0;  // -1 or 1: the way it steps to get a figure out of its line of fire
 
   int triggerFrames_ = 0;  // frames into the current burst (held) or pause (negative)
   int shotsFired_ = 0;

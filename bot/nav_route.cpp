@@ -1,6 +1,7 @@
 #include "bot/nav_route.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include <DetourNavMesh.h>
 #include <DetourStatus.h>
@@ -69,7 +70,7 @@ std::optional<float> NavRoute::WalkLength(const engine::Vec3& from, const engine
   return length;
 }
 
-bool NavRoute::ClearLine(const engine::Vec3& from, const engine::Vec3& to) {
+bool NavRoute::ClearLine(const engine::Vec3& from, const engine::Vec3& to, float slack) {
   if (!ready_) return false;
   dtPolyRef start = 0;
   engine::Vec3 startPoint{};
@@ -83,7 +84,11 @@ bool NavRoute::ClearLine(const engine::Vec3& from, const engine::Vec3& to) {
                                      &visitedCount, kMaxPolygons))) {
     return false;
   }
-  return hit == FLT_MAX;
+  if (hit == FLT_MAX) return true;
+  // A figure near a wall stands off the mesh (the mesh keeps an agent's radius from walls): the
+  // line may end at that edge a little short of it.
+  const float length = std::hypot(end.x - startPoint.x, end.z - startPoint.z);
+  return hit * length >= length - slack;
 }
 
 }  // namespace bot

@@ -29,8 +29,9 @@ class NavRoute {
   std::vector<engine::Vec3> Corners(const engine::Vec3& from, const engine::Vec3& to);
   // Walk length along the corners; nothing when there is no path.
   std::optional<float> WalkLength(const engine::Vec3& from, const engine::Vec3& to);
-  // True when the mesh runs from `from` to `to` without crossing an edge it cannot cross.
-  bool ClearLine(const engine::Vec3& from, const engine::Vec3& to);
+  // True when the mesh runs from `from` to `to` without crossing an edge it cannot cross, or
+  // crosses one no more than `slack` metres before `to`.
+  bool ClearLine(const engine::Vec3& from, const engine::Vec3& to, float slack = 0);
 
  private:
   static constexpr int kMaxPolygons = 256;
