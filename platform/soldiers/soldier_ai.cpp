@@ -195,12 +195,12 @@ void SoldierAI::FireAtPlayer() {
                                    sightRange * kShotReachFactor, *player, object(), damagePerShot);
   if (shot.hitPlayer) ++shotsHit;
 
-  // Gunfire carries: every other soldier within its hearing range learns where the player is.
+  // Gunfire carries: every other soldier within its comrade range learns where the player is.
   const engine::Vec3 from = transform().position();
   const engine::Vec3 playerAt = player->transform().position();
   for (SoldierAI* comrade : runtime().FindObjectsOfType<SoldierAI>()) {
     if (comrade == this || comrade->stopped_ || !comrade->isActiveAndEnabled()) continue;
-    if (engine::Distance(comrade->transform().position(), from) > comrade->hearingRange) continue;
+    if (engine::Distance(comrade->transform().position(), from) > comrade->comradeRange) continue;
     comrade->HearGunfire(playerAt);
   }
 }
@@ -226,6 +226,7 @@ void SoldierAI::Describe(engine::Describer<SoldierAI>& d) {
   d.Field("sightRange", &SoldierAI::sightRange, engine::kNonNegative);
   d.Field("sightAngle", &SoldierAI::sightAngle, engine::kNonNegative);
   d.Field("hearingRange", &SoldierAI::hearingRange, engine::kNonNegative);
+  d.Field("comradeRange", &SoldierAI::comradeRange, engine::kNonNegative);
   d.Field("fireRange", &SoldierAI::fireRange, engine::kNonNegative);
   d.Field("reactionDelay", &SoldierAI::reactionDelay, engine::kNonNegative);
   d.Field("fireInterval", &SoldierAI::fireInterval, engine::kNonNegative);

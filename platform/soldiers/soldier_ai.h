@@ -15,7 +15,7 @@
 //   hearing : the player's gun started firing within the last second, unsilenced, within
 //             hearingRange.
 // A hit (SoldierHealth) alerts it and turns it to the attacker. Its own shots alert every other
-// soldier within that soldier's hearing range, who come to fight. It always faces where it is
+// soldier within that soldier's comrade range, who come to fight. It always faces where it is
 // going (the navigation agent moves the body but does not turn it), or the player while it
 // engages.
 
@@ -51,6 +51,7 @@ class SoldierAI : public engine::Component {
   float sightRange = 35.0f;    // m
   float sightAngle = 120.0f;   // degrees, the whole cone (half to each side of its facing)
   float hearingRange = 30.0f;  // m, for the player's unsilenced shots
+  float comradeRange = 30.0f;  // m: a comrade's shots this close bring it to the fight
 
   float fireRange = 24.0f;       // m: closer than this, with a clear view, it stops and fires
   float reactionDelay = 0.7f;    // s from seeing the player to its first shot

@@ -107,17 +107,17 @@ TEST_F(CombatTest, AHitFromBehindAlertsTheSoldierAndTurnsItToTheAttacker) {
   ASSERT_TRUE(RunUntil([&] { return Character().hitPoints < 100; }, 60)) << "and fires back";
 }
 
-TEST_F(CombatTest, GunfireAlertsComradesWithinHearingRangeOnly) {
+TEST_F(CombatTest, GunfireAlertsComradesWithinTheirComradeRangeOnly) {
   StartYard({Soldier("Guard", {0, 0, 0}, 0, {{"reactionDelay", 0.3}}),
              Soldier("Near", {8, 0, -4}, 180, {{"reactionDelay", 60}}),  // facing away
-             Soldier("Far", {-20, 0, -25}, 180, {{"reactionDelay", 60}, {"hearingRange", 20}})},
+             Soldier("Far", {-20, 0, -25}, 180, {{"reactionDelay", 60}, {"comradeRange", 20}})},
             {0, 0, 12});
   RunFrames(2);
   ASSERT_FALSE(Ai("Near").alerted);
   ASSERT_TRUE(RunUntil([&] { return Ai("Guard").shotsFired == 1; }, 60));
   EXPECT_TRUE(Ai("Near").alerted);
   EXPECT_NEAR(engine::Distance(Ai("Near").lastKnownPlayerPosition, Player().transform().position()), 0, 0.01f);
-  EXPECT_FALSE(Ai("Far").alerted) << "26 m off, beyond its 20 m hearing";
+  EXPECT_FALSE(Ai("Far").alerted) << "26 m off, beyond its 20 m comrade range";
 }
 
 TEST_F(CombatTest, ADeadPlayerIsNoLongerShotAt) {
