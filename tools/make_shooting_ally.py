@@ -289,6 +289,14 @@ def camera_rig():
             "children": [camera]}
 
 
+# The soldiers' fighting settings (the rest keep the package's defaults). Rifles reach: they see
+# and fire at 45 / 40 m, where their spread makes most shots miss; a shot is heard 50 m off, but
+# only comrades within 20 m of a firing soldier run to help, so a fight draws in the squad, not
+# the garrison.
+SOLDIER_AI = {"sightRange": 45, "fireRange": 40, "hearingRange": 50, "comradeRange": 20,
+              "reactionDelay": 0.5, "spreadDegrees": 2.5}
+
+
 def soldier(level_path, index, position):
     name = "Soldier%02d" % (index + 1)
     path = level_path + "/" + name
@@ -300,7 +308,7 @@ def soldier(level_path, index, position):
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "SoldierHealth", "health": 100},
-                {"type": "SoldierAI"},
+                dict({"type": "SoldierAI"}, **SOLDIER_AI),
                 {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"}],
             "children": [{"name": "MinimapMarker", "components": [{"type": "MinimapMarker"}]}]}
 
