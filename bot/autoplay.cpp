@@ -40,6 +40,12 @@ constexpr float kSightSlack = 0.5f;
 constexpr float kThreatRange = 30.0f;
 // A figure within the threat range facing the player this closely (degrees) is aiming at it.
 constexpr float kThreatFacing = 20.0f;
+// A hand's unsteadiness: the aim wanders this far (degrees) sideways and up or down, drawn
+// anew this often (s); and the time (s) a new target takes before the first shot.
+constexpr float kAimWanderYaw = 0.7f;
+constexpr float kAimWanderPitch = 0.5f;
+constexpr float kAimRedrawSeconds = 0.3f;
+constexpr float kAcquireSeconds = 0.35f;
 // A figure closer than this (m) to the line of fire is in the way.
 constexpr float kFigureClearance = 0.9f;
 // How often (s) the bot looks round for a soldier in sight while its own is behind cover.
@@ -80,7 +86,7 @@ void Autoplay::Step() {
   }
   if (screen_.result != Result::None) {
     Feed(0, 0, 0, 0);
-    HoldAim(false);
+    HoldAim(false, false);
     PullTrigger(false);
     return;
   }
@@ -94,6 +100,7 @@ void Autoplay::StartMission() {
   missionTime_ = 0;
   allies_.clear();
   friends_.clear();
+  crouched_ = false;
   targets_.clear();
   current_ = nullptr;
   stillFor_ = 0;
@@ -146,7 +153,7 @@ void Autoplay::PlayMission(float dt) {
   engine::SceneObject* soldier = ChooseTarget(at);
   if (!soldier) {
     Feed(0, 0, 0, 0);
-    HoldAim(false);
+    HoldAim(false, false);
     PullTrigger(false);
     return;
   }
@@ -155,6 +162,7 @@ void Autoplay::PlayMission(float dt) {
     onCurrent_ = 0;
   }
   const Vec3 feet = soldier->transform().position();
+  // One aiming at the player is shot at: low cover the mesh cuts may still show it.
   const bool inSight = Rank(*soldier, at) < 2;
   if (inSight) {
     Engage(view, *soldier, dt);
@@ -173,7 +181,7 @@ bool Autoplay::OrderAllies(const engine::Transform& view) {
   const engine::SceneObject& ally = *allies_.front();
   const LookPush push = PushTowards(view, ally.transform().position() + Vec3{0, kChestHeight, 0});
   Feed(0, 0, push.x, push.y);
-  HoldAim(false);
+  HoldAim(false, false);
   PullTrigger(false);
   allyTime_ += runtime_.clock().deltaTime();
   const bool lookingAtIt = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
@@ -277,26 +285,49 @@ engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
   return best;
 }
 
+Vec3 Autoplay::UnsteadyAim(const Vec3& eye, const Vec3& point) {
+  // A hand is not steady: the point aimed at wanders within a small angle, drawn anew now and
+  // then, so long shots miss more often than close ones.
+  if (missionTime_ >= aimRedrawAt_) {
+    std::uniform_real_distribution<float> wander(-1.0f, 1.0f);
+    aimWander_ = {wander(random_) * kAimWanderYaw, wander(random_) * kAimWanderPitch};
+    aimRedrawAt_ = missionTime_ + kAimRedrawSeconds;
+  }
+  const Vec3 line = point - eye;
+  const float distance = glm::length(line);
+  if (distance < 1e-3f) return point;
+  Vec3 side = glm::cross(engine::kUp, line / distance);
+  if (glm::length(side) < 1e-3f) return point;
+  side = glm::normalize(side);
+  return point + side * (distance * std::tan(glm::radians(aimWander_.x))) +
+         engine::kUp * (distance * std::tan(glm::radians(aimWander_.y)));
+}
+
 void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt) {
   const Vec3 feet = soldier.transform().position();
-  const LookPush push = PushTowards(view, feet + Vec3{0, kChestHeight, 0});
-  // On target: the crosshair inside the figure's outline, however far it stands.
+  const LookPush push = PushTowards(view, UnsteadyAim(view.position(), feet + Vec3{0, kChestHeight, 0}));
+  // On target: the crosshair inside the figure's outline, however far it stands, after the
+  // moment it takes to find a new target in the sights.
   const float distance = Flat(feet, view.position());
   const float yawTolerance = std::max(kOnTargetYaw, glm::degrees(std::atan2(kHalfWidth, distance)));
   const float pitchTolerance = std::max(kOnTargetPitch, glm::degrees(std::atan2(kHalfChest, distance)));
-  const bool onTarget = std::abs(push.yawError) < yawTolerance && std::abs(push.pitchError) < pitchTolerance;
+  const bool onTarget = std::abs(push.yawError) < yawTolerance && std::abs(push.pitchError) < pitchTolerance &&
+                        onCurrent_ >= kAcquireSeconds;
   // Nobody but soldiers is shot at: with a figure in the way, step aside until the line is clear.
   if (FigureInTheWay(view.position(), soldier)) {
     if (clearingSide_ == 0) clearingSide_ = random_() % 2 == 0 ? 1 : -1;
     Feed(static_cast<float>(clearingSide_), 0, push.x, push.y);
-    HoldAim(false);
+    HoldAim(false, false);
     PullTrigger(false);
     return;
   }
   clearingSide_ = 0;
   // Close in only on a soldier too far to hit; otherwise stand and shoot down the sights.
   Feed(0, distance > kKeepDistance && std::abs(push.yawError) < kWalkWhileTurning ? 1.0f : 0.0f, push.x, push.y);
-  HoldAim(settings_.fire && distance > kHipFireDistance);
+  // Crouched across open ground; standing to shoot over what stands between (low cover the
+  // soldier is seen across).
+  const bool aim = settings_.fire && distance > kHipFireDistance;
+  HoldAim(aim, aim && InSight(view.position(), feet));
   PullTrigger(onTarget && settings_.fire);
   onCurrent_ += dt;
   if (onCurrent_ > kSecondsBeforeGivingUp) {
@@ -351,11 +382,20 @@ void Autoplay::WalkTowards(const engine::Transform& view, const Vec3& from, cons
     sidestep_ += sidestep_ > 0 ? -1 : 1;
   }
   Feed(sideways, forward, push.x, push.y);
-  HoldAim(false);
+  HoldAim(false, false);
   PullTrigger(false);
 }
 
-void Autoplay::HoldAim(bool aim) { touch::Input(runtime_).SetButton(Button::Aim, aim); }
+void Autoplay::HoldAim(bool aim, bool crouch) {
+  touch::TouchInput& input = touch::Input(runtime_);
+  input.SetButton(Button::Aim, aim);
+  // Crouch is a toggle, so it taps only to change.
+  if (crouch != crouched_) {
+    input.SetButton(Button::Crouch, true);
+    input.SetButton(Button::Crouch, false);
+    crouched_ = crouch;
+  }
+}
 
 void Autoplay::PullTrigger(bool onTarget) {
   touch::TouchInput& input = touch::Input(runtime_);

@@ -63,9 +63,11 @@ class Autoplay {
   bool FigureInTheWay(const engine::Vec3& eye, const engine::SceneObject& target) const;
   bool Friend(const engine::SceneObject& figure) const;
   bool Down(const engine::SceneObject& figure) const;
+  engine::Vec3 UnsteadyAim(const engine::Vec3& eye, const engine::Vec3& point);
   void Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt);
   void WalkTowards(const engine::Transform& view, const engine::Vec3& from, const engine::Vec3& goal, float dt);
-  void HoldAim(bool aim);
+  // The aim button held or not, and the stance: crouched shows less of the player to soldiers.
+  void HoldAim(bool aim, bool crouch);
   void PullTrigger(bool onTarget);
   void Feed(float moveX, float moveY, float lookX, float lookY);
   NavRoute* Route();
@@ -92,7 +94,10 @@ class Autoplay {
   engine::Vec3 lastPosition_{};
   float stillFor_ = 0;
   int sidestep_ = 0;  // frames left of a sidestep out of a snag
-  int clearingSide_ = 0;  // -1 or 1: the way it steps to get a figure out of its line of fire
+  engine::Vec2 aimWander_{0, 0};  // degrees sideways and up the aim is off, for now
+  float aimRedrawAt_ = 0;
+  int clearingSide_ = 0;
+  bool crouched_ = false;  // the stance its crouch taps left the player in  // -1 or 1: the way it steps to get a figure out of its line of fire
 
   int triggerFrames_ = 0;  // frames into the current burst (held) or pause (negative)
   int shotsFired_ = 0;
