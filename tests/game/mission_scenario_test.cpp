@@ -16,6 +16,7 @@
 
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/gun_fire.h"
+#include "platform/fps/hit_marker.h"
 #include "platform/fps/mouse_look.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
@@ -40,6 +41,9 @@ class MissionScenarioTest : public MissionTest {
   fps::GunFire& gun() { return *runtime().Find("CameraPivot/Main Camera/Weapon")->GetComponent<fps::GunFire>(); }
   fps::WeaponBehavior& held() {
     return *runtime().Find("CameraPivot/Main Camera/Weapon")->GetComponent<fps::WeaponSet>()->CurrentWeapon();
+  }
+  fps::HitMarker& hitMarker() {
+    return *runtime().Find("Canvas/Crosshair/HitMarker")->GetComponent<fps::HitMarker>();
   }
   engine::PhysicsService& physics() { return *runtime().service<engine::PhysicsService>(); }
 
@@ -96,6 +100,8 @@ class MissionScenarioTest : public MissionTest {
     input().FeedAxis(touch::Axis::MouseX, turn / look.sensitivity);
     input().FeedAxis(touch::Axis::MouseY, tilt / look.sensitivity);
   }
+  bool markerSeen = false;  // the HUD's hit marker showed while shooting
+
   float AimError(const Vec3& point) { return engine::Angle(camera().forward(), point - camera().position()); }
 
   // Aims at the soldier's chest down the sights and holds the trigger while on target, until
@@ -107,6 +113,7 @@ class MissionScenarioTest : public MissionTest {
       TurnTowards(Chest(soldier));
       input().SetButton(touch::Button::Fire, AimError(Chest(soldier)) < 1.5f);
       RunFrames(1);
+      markerSeen = markerSeen || hitMarker().showing();
     }
     input().SetButton(touch::Button::Fire, false);
     input().SetButton(touch::Button::Aim, false);
@@ -146,6 +153,7 @@ TEST_P(LevelZeroWinTest, ShootingTheSoldiersWinsPaysAndMovesTheProgress) {
   EXPECT_GT(held().shotsFired, 0);
   // Every kill was the gun's: each soldier took more than one bullet of the rifle's 30 points.
   EXPECT_GE(gun().hits, target * 2);
+  EXPECT_TRUE(markerSeen) << "the HUD showed no hit marker";
 
   ASSERT_TRUE(RunUntilShown("Canvas/SuccessPanel", 60 * 3));
   EXPECT_TRUE(controller().isFinishedLevel);
