@@ -10,7 +10,8 @@
 //     shootStartTime (what NPCs hear, unless the gun is silenced), takes a round, kicks the
 //     mouse look by the gun's recoil, and sends its pellets from the main camera along the
 //     aim, each turned off it by up to the gun's spread (the aim spread while aiming down the
-//     sights). The shot that empties the magazine starts the reload;
+//     sights). The shot that empties the magazine starts the reload (the reload control starts
+//     one sooner);
 //   - a melee swing started since the last frame (the melee control, or the trigger of a blade)
 //     strikes once at the weapon's melee range with its melee damage, flagged as melee.
 // A bullet or strike that meets a damage receiver hands it the damage through DealDamage, the

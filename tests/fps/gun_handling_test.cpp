@@ -1,7 +1,7 @@
 // The guns of the gameplay scene on a small range: each gun's handling, as the scene file sets
-// it, reaches what it hits (damage, pellets, fire rate, spread, magazine and reload), head shots
-// count extra, the hit marker shows hits only, the knife strikes at arm's length, and a shot
-// kicks the look.
+// it, reaches what it hits (damage, pellets, fire rate, spread, magazine and reload), the reload
+// control refills a partly spent magazine, head shots count extra, the hit marker shows hits
+// only, the knife strikes at arm's length, and a shot kicks the look.
 
 #include <gtest/gtest.h>
 
@@ -239,6 +239,47 @@ TEST_P(SceneGunTest, HeldTriggerFiresAtTheFireRateUntilTheMagazineIsDryThenReloa
   EXPECT_NEAR(target().Total(), magazine * gun.value("pellets", 1) * gun["damage"].get<float>(), 1e-3f);
 }
 
+TEST_P(SceneGunTest, TheReloadControlRefillsAPartlySpentMagazineAfterTheReloadTime) {
+  const json gun = Gun();
+  StartRange(SteadyGun());
+  const int magazine = gun["magazineSize"];
+  const float reload = gun["reloadTime"];
+  const int framesPerShot = static_cast<int>(std::ceil(60 / gun["fireRate"].get<float>())) + 1;
+  auto reloadControl = [&] {
+    controls().SetButton(touch::Button::Reload, true);
+    RunFrames(1);
+    controls().SetButton(touch::Button::Reload, false);
+    RunFrames(1);
+  };
+  // A full magazine has nothing to reload.
+  reloadControl();
+  EXPECT_FALSE(held().reloading()) << gun["name"];
+
+  for (int shot = 0; shot < 2; ++shot) {
+    Tap();
+    RunFrames(framesPerShot);
+  }
+  ASSERT_EQ(held().Ammo(), magazine - 2) << gun["name"];
+  reloadControl();
+  ASSERT_TRUE(held().reloading()) << gun["name"];
+  // The trigger does nothing meanwhile, and a second press does not start the reload over.
+  Trigger(true);
+  RunFrames(static_cast<int>(reload * 60 / 2));
+  reloadControl();
+  RunFrames(static_cast<int>(reload * 60 / 2) - 8);
+  Trigger(false);
+  EXPECT_TRUE(held().reloading()) << gun["name"];
+  EXPECT_EQ(held().Ammo(), magazine - 2);
+  EXPECT_EQ(held().shotsFired, 2);
+  RunFrames(10);
+  EXPECT_FALSE(held().reloading()) << gun["name"] << ": the second press restarted the reload";
+  // The reserve never runs out: the magazine is full again, and fires again.
+  EXPECT_EQ(held().Ammo(), magazine) << gun["name"];
+  Tap();
+  EXPECT_EQ(held().shotsFired, 3);
+  EXPECT_EQ(held().Ammo(), magazine - 1);
+}
+
 TEST_P(SceneGunTest, SpreadStaysInsideItsConeAndNarrowsDownTheSights) {
   json gun = Gun();
   gun["recoilUp"] = 0;
@@ -297,6 +338,13 @@ TEST_F(GunRangeTest, AHitAboveTheHeadHeightIsAHeadShotWithExtraDamageAndSavesNot
   EXPECT_FLOAT_EQ(target().hits[1].amount, 30);
   EXPECT_EQ(fire().hits, 2);
   EXPECT_FALSE(fire().lastHitWasHead);
+}
+
+TEST_F(GunRangeTest, TheKnifeHasNothingToReload) {
+  StartRange(SceneWeapons().at(0));
+  controls().SetButton(touch::Button::Reload, true);
+  RunFrames(1);
+  EXPECT_FALSE(held().reloading());
 }
 
 // ---- The hit marker ----------------------------------------------------------------------------
