@@ -631,6 +631,13 @@ def scene():
                                              {"type": "Image", "color": [0.2, 0.85, 0.25, 1], "fillAmount": 1}]},
         {"name": "Crosshair", "components": [rect((0, 0), (1, 1), (0, 0))],
          "children": [
+             # Shows round the reticle for a moment when a shot hits a soldier or an NPC; red
+             # for a head shot. Drawn first, so the reticle stays on top of it.
+             {"name": "HitMarker",
+              "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40)),
+                             {"type": "Image", "color": [1, 1, 1, 0.95]},
+                             {"type": "HitMarker", "gunFire": WEAPON, "showTime": 0.2,
+                              "bodyColor": [1, 1, 1, 0.95], "headColor": [1, 0.2, 0.15, 0.95]}]},
              {"name": "Reticle", "components": [rect((0.5, 0.5), (0.5, 0.5), (24, 24)),
                                                 {"type": "Image", "color": [1, 1, 1, 0.9]}]},
              {"name": "UseIcon", "active": False,

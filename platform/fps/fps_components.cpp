@@ -4,6 +4,7 @@
 #include "platform/fps/camera_animation.h"
 #include "platform/fps/gun_fire.h"
 #include "platform/fps/gun_sway.h"
+#include "platform/fps/hit_marker.h"
 #include "platform/fps/input_settings.h"
 #include "platform/fps/iron_sights.h"
 #include "platform/fps/mouse_look.h"
@@ -45,6 +46,8 @@ void RegisterFpsComponents() {
   registry.Register<WeaponSet>("WeaponSet");
   registry.Register<WeaponBehavior>("WeaponBehavior");
   registry.Register<GunFire>("GunFire");
+  // The HUD's side of the gun: the hit marker at the crosshair.
+  registry.Register<HitMarker>("HitMarker");
 }
 
 }  // namespace fps

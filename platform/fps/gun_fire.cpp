@@ -58,8 +58,6 @@ void GunFire::OnUpdate() {
   if (deltaTime <= 0 || !weapon || (shooter && shooter->dead())) return;
   const float now = static_cast<float>(runtime().clock().time());
 
-  if (hitMarker && hitMarker->activeSelf() && now >= lastHitTime + hitMarkerTime) hitMarker->SetActive(false);
-
   // A blade's trigger swings it.
   if (weapon->isMelee && weapon->triggerHeld) weapon->StartMeleeSwing();
   if (weapon->TakeMeleeStrike()) Strike(*weapon);
@@ -134,22 +132,15 @@ bool GunFire::HitAlong(const engine::Vec3& direction, float range, float amount,
     ++hits;
     if (head) ++headShots;
     lastHitWasHead = head;
-    ShowHitMarker(static_cast<float>(runtime().clock().time()));
+    lastHitTime = static_cast<float>(runtime().clock().time());
     return true;
   }
   return false;
 }
 
-void GunFire::ShowHitMarker(float now) {
-  lastHitTime = now;
-  if (hitMarker) hitMarker->SetActive(true);
-}
-
 void GunFire::Describe(engine::Describer<GunFire>& d) {
   d.Field("shotMask", &GunFire::shotMask);
   d.Field("headShotHeight", &GunFire::headShotHeight);
-  d.Field("hitMarker", &GunFire::hitMarker);
-  d.Field("hitMarkerTime", &GunFire::hitMarkerTime);
   d.Field("player", &GunFire::player);
   d.Field("lastHitTime", &GunFire::lastHitTime);
   d.Field("lastHitWasHead", &GunFire::lastHitWasHead);

@@ -10,12 +10,15 @@
 //     shootStartTime (what NPCs hear, unless the gun is silenced), takes a round, kicks the
 //     mouse look by the gun's recoil, and sends its pellets from the main camera along the
 //     aim, each turned off it by up to the gun's spread (the aim spread while aiming down the
-//     sights). The shot that empties the magazine starts the reload;
+//     sights). The shot that empties the magazine starts the reload (the reload control starts
+//     one sooner);
 //   - a melee swing started since the last frame (the melee control, or the trigger of a blade)
 //     strikes once at the weapon's melee range with its melee damage, flagged as melee.
 // A bullet or strike that meets a damage receiver hands it the damage through DealDamage, the
 // player object named as the attacker; a hit at or above headShotHeight over the receiver's
-// feet is a head shot and takes the gun's head-shot factor. Each such hit shows the hit marker.
+// feet is a head shot and takes the gun's head-shot factor. Each such hit is reported in the
+// run-time state below (its time, whether it was to the head, the counts), which the HUD's hit
+// marker shows.
 
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
@@ -46,9 +49,6 @@ class GunFire : public engine::Component {
       engine::kAllLayers & ~(engine::LayerBit(layers::kPlayerBody) | engine::LayerBit(layers::kPlayerLean));
   // Height (m) over a target's feet (its damage receiver's origin) from which a hit is a head shot.
   float headShotHeight = 1.5f;
-  // Shown for hitMarkerTime seconds after a hit on something that takes damage; may be empty.
-  engine::Ref<engine::SceneObject> hitMarker;
-  float hitMarkerTime = 0.25f;
   // The player who fires; empty: the player character that names this weapon object, found
   // through the camera rig.
   engine::Ref<PlayerCharacter> player;
@@ -71,7 +71,6 @@ class GunFire : public engine::Component {
   void Strike(WeaponBehavior& weapon);
   // One ray from the eyes; true when it met something that takes damage.
   bool HitAlong(const engine::Vec3& direction, float range, float amount, float headFactor, bool melee);
-  void ShowHitMarker(float now);
   PlayerCharacter* Player();
   const engine::Transform* Eyes() const;
 

@@ -39,6 +39,7 @@ void InputSettings::ReadControls() {
   fireReleased_ = input.released(Button::Fire);
   grenadeHeld = input.held(Button::Grenade);
   meleePressed = input.pressed(Button::Melee);
+  reloadPressed = input.pressed(Button::Reload);
   aimHeld = input.held(Button::Aim);
   sprintHeld = input.held(Button::Sprint);
   sprintPressed_ = input.pressed(Button::Sprint);
@@ -52,7 +53,7 @@ void InputSettings::ReadControls() {
 void InputSettings::ClearControls() {
   cameraTogglePressed = cameraToggleHeld = false;
   movementInput = {0, 0};
-  fireHeld = grenadeHeld = meleePressed = aimHeld = sprintHeld = jumpPressed = usePressed = false;
+  fireHeld = grenadeHeld = meleePressed = reloadPressed = aimHeld = sprintHeld = jumpPressed = usePressed = false;
   firePressed_ = fireReleased_ = sprintPressed_ = crouchPressed_ = pronePressed_ = false;
   leanTarget_ = 0;
 }
@@ -93,6 +94,7 @@ void InputSettings::DriveWeapon() {
   if (firePressed_) weapon->StartFiring();
   if (fireReleased_) weapon->StopFiring();
   if (meleePressed) weapon->StartMeleeSwing();
+  if (reloadPressed) weapon->StartReload();
 }
 
 void InputSettings::Describe(engine::Describer<InputSettings>& d) { d.Field("leanSpeed", &InputSettings::leanSpeed); }

@@ -36,6 +36,7 @@ class InputSettings : public engine::Component {
   bool fireHeld = false;
   bool grenadeHeld = false;
   bool meleePressed = false;
+  bool reloadPressed = false;  // the reload control went down this frame
   bool aimHeld = false;
   bool sprintHeld = false;
   bool jumpPressed = false;

@@ -19,6 +19,11 @@ void WeaponBehavior::StartMeleeSwing() {
   meleeStrikePending_ = true;
 }
 
+void WeaponBehavior::StartReload() {
+  if (isMelee || reloading() || Ammo() >= magazineSize) return;
+  reloadEnds = static_cast<float>(runtime().clock().time()) + reloadTime;
+}
+
 bool WeaponBehavior::TakeMeleeStrike() {
   const bool due = meleeStrikePending_;
   meleeStrikePending_ = false;

@@ -44,7 +44,9 @@ class WeaponBehavior : public engine::Component {
   float hipSpread = 2;          // degrees, widest angle of a bullet off the aim from the hip
   float aimSpread = 0.5f;       // degrees, the same while aiming down the sights
   int magazineSize = 30;        // shots in a full magazine (at least 1). Default 30.
-  float reloadTime = 2;         // seconds a reload takes; it starts when the magazine runs dry
+  // Seconds a reload takes; it starts when the magazine runs dry, or on the reload control.
+  // A reload refills the magazine to magazineSize: the player's rounds in reserve never run out.
+  float reloadTime = 2;
   float range = 150;            // m a bullet reaches. Default 150.
   float recoilUp = 0.8f;        // degrees the view kicks up per shot
   float recoilSide = 0.3f;      // degrees the view kicks sideways per shot, at most, either way
@@ -72,6 +74,9 @@ class WeaponBehavior : public engine::Component {
   void StopFiring();
   // Starts a melee swing now (a swing under way is not restarted).
   void StartMeleeSwing();
+  // The player reloads: a gun whose magazine is not full starts a reload of reloadTime seconds,
+  // after which it is full again. A blade, a full magazine or a reload under way: nothing.
+  void StartReload();
   // A swing started since the last call: its strike is due now. Clears it.
   bool TakeMeleeStrike();
   // Shots left, the magazine being full before the first use.

@@ -23,6 +23,7 @@ std::optional<Button> KeyButton(SDL_Keycode key) {
     case SDLK_q: return Button::LeanLeft;
     case SDLK_e: return Button::LeanRight;
     case SDLK_ESCAPE: return Button::Pause;
+    case SDLK_r: return Button::Reload;
     default: return std::nullopt;
   }
 }
@@ -38,6 +39,7 @@ std::optional<Button> PadButton(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Button::LeanLeft;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Button::LeanRight;
     case SDL_CONTROLLER_BUTTON_START: return Button::Pause;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Button::Reload;
     default: return std::nullopt;
   }
 }

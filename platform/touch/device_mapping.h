@@ -3,11 +3,11 @@
 // controllers and touch fingers on the on-screen controls all end in the same TouchInput calls,
 // so the game never sees a device.
 //   keyboard and mouse: WASD move, mouse look while the pointer is locked, left fire, right aim,
-//     F use, V camera, Shift sprint, C crouch, Z prone, Space jump, Q and E lean, wheel zoom,
-//     Esc pause;
+//     F use, V camera, R reload, Shift sprint, C crouch, Z prone, Space jump, Q and E lean,
+//     wheel zoom, Esc pause;
 //   controller: left stick move, right stick look, right trigger fire, left trigger aim, A jump,
-//     B crouch, X use, Y camera, left stick click sprint, right stick click prone, shoulders
-//     lean, Start pause;
+//     B crouch, X use, Y camera, d-pad left reload, left stick click sprint, right stick click
+//     prone, shoulders lean, Start pause;
 //   touch: the on-screen layout's stick, buttons and look area.
 
 #include <SDL_events.h>

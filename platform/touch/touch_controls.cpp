@@ -31,7 +31,7 @@ OnScreenLayout LayOutOnScreenControls(const engine::Vec2& screen) {
       {Button::Fire, "FIRE", 0.20f, 0.30f, 0.11f},   {Button::Aim, "AIM", 0.46f, 0.22f, 0.075f},
       {Button::Jump, "JUMP", 0.12f, 0.08f, 0.06f},   {Button::Crouch, "CROUCH", 0.34f, 0.08f, 0.06f},
       {Button::Use, "USE", 0.43f, 0.44f, 0.06f},     {Button::CameraToggle, "VIEW", 0.12f, 0.56f, 0.06f},
-      {Button::Pause, "II", 0.08f, 0.90f, 0.05f},
+      {Button::Reload, "RELOAD", 0.30f, 0.54f, 0.06f}, {Button::Pause, "II", 0.08f, 0.90f, 0.05f},
   };
   float left = w;
   for (const Place& p : places) {

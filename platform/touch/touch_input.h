@@ -46,6 +46,7 @@ enum class Button : uint8_t {
   Grenade,
   Melee,
   Pause,
+  Reload,  // refills a partly spent magazine
   Count
 };
 

@@ -1,6 +1,7 @@
 // The guns of the gameplay scene on a small range: each gun's handling, as the scene file sets
-// it, reaches what it hits (damage, pellets, fire rate, spread, magazine and reload), head shots
-// count extra, the knife strikes at arm's length, and a shot kicks the look.
+// it, reaches what it hits (damage, pellets, fire rate, spread, magazine and reload), the reload
+// control refills a partly spent magazine, head shots count extra, the hit marker shows hits
+// only, the knife strikes at arm's length, and a shot kicks the look.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@
 
 #include "platform/engine/base/random.h"
 #include "platform/engine/boot/engine_setup.h"
+#include "platform/engine/ui/widgets.h"
 #include "platform/fps/camera_rig.h"
 #include "platform/fps/damage_receiver.h"
 #include "platform/fps/fps_components.h"
 #include "platform/fps/gun_fire.h"
+#include "platform/fps/hit_marker.h"
 #include "platform/fps/mouse_look.h"
 #include "platform/fps/player_character.h"
 #include "platform/fps/weapon_set.h"
@@ -113,6 +116,10 @@ class GunRangeTest : public testsupport::EngineTest {
         "components": [{"type": "BoxCollider", "size": [100, 4, 1], "isStatic": true}]})"));
     objects.push_back(rig.Player());
     objects.push_back(rig.Camera());
+    // The HUD's hit marker, showing the gun's hits for 0.2 s.
+    objects.push_back(json::parse(R"({"name": "HitMarker", "components": [{"type": "Image"},
+        {"type": "HitMarker", "gunFire": "CameraPivot/Main Camera/Weapon", "showTime": 0.2,
+         "bodyColor": [1, 1, 1, 1], "headColor": [1, 0, 0, 1]}]})"));
     json& weapon = testsupport::ObjectAt(objects, "CameraPivot/Main Camera/Weapon");
     weapon["components"].push_back({{"type", "GunFire"}, {"headShotHeight", 1.8}});
     json& rifle = testsupport::ComponentOf(testsupport::ObjectAt(objects, "CameraPivot/Main Camera/Weapon/Rifle"),
@@ -130,6 +137,8 @@ class GunRangeTest : public testsupport::EngineTest {
   fps::WeaponBehavior& held() { return Get<fps::WeaponBehavior>("CameraPivot/Main Camera/Weapon/Rifle"); }
   fps::GunFire& fire() { return Get<fps::GunFire>("CameraPivot/Main Camera/Weapon"); }
   fps::MouseLook& look() { return Get<fps::MouseLook>("CameraPivot"); }
+  fps::HitMarker& marker() { return Get<fps::HitMarker>("HitMarker"); }
+  engine::Color markerColor() { return Get<engine::Image>("HitMarker").color; }
   touch::TouchInput& controls() { return touch::Input(runtime()); }
   void Trigger(bool held) { controls().SetButton(touch::Button::Fire, held); }
   // One press and release of the trigger.
@@ -230,6 +239,47 @@ TEST_P(SceneGunTest, HeldTriggerFiresAtTheFireRateUntilTheMagazineIsDryThenReloa
   EXPECT_NEAR(target().Total(), magazine * gun.value("pellets", 1) * gun["damage"].get<float>(), 1e-3f);
 }
 
+TEST_P(SceneGunTest, TheReloadControlRefillsAPartlySpentMagazineAfterTheReloadTime) {
+  const json gun = Gun();
+  StartRange(SteadyGun());
+  const int magazine = gun["magazineSize"];
+  const float reload = gun["reloadTime"];
+  const int framesPerShot = static_cast<int>(std::ceil(60 / gun["fireRate"].get<float>())) + 1;
+  auto reloadControl = [&] {
+    controls().SetButton(touch::Button::Reload, true);
+    RunFrames(1);
+    controls().SetButton(touch::Button::Reload, false);
+    RunFrames(1);
+  };
+  // A full magazine has nothing to reload.
+  reloadControl();
+  EXPECT_FALSE(held().reloading()) << gun["name"];
+
+  for (int shot = 0; shot < 2; ++shot) {
+    Tap();
+    RunFrames(framesPerShot);
+  }
+  ASSERT_EQ(held().Ammo(), magazine - 2) << gun["name"];
+  reloadControl();
+  ASSERT_TRUE(held().reloading()) << gun["name"];
+  // The trigger does nothing meanwhile, and a second press does not start the reload over.
+  Trigger(true);
+  RunFrames(static_cast<int>(reload * 60 / 2));
+  reloadControl();
+  RunFrames(static_cast<int>(reload * 60 / 2) - 8);
+  Trigger(false);
+  EXPECT_TRUE(held().reloading()) << gun["name"];
+  EXPECT_EQ(held().Ammo(), magazine - 2);
+  EXPECT_EQ(held().shotsFired, 2);
+  RunFrames(10);
+  EXPECT_FALSE(held().reloading()) << gun["name"] << ": the second press restarted the reload";
+  // The reserve never runs out: the magazine is full again, and fires again.
+  EXPECT_EQ(held().Ammo(), magazine) << gun["name"];
+  Tap();
+  EXPECT_EQ(held().shotsFired, 3);
+  EXPECT_EQ(held().Ammo(), magazine - 1);
+}
+
 TEST_P(SceneGunTest, SpreadStaysInsideItsConeAndNarrowsDownTheSights) {
   json gun = Gun();
   gun["recoilUp"] = 0;
@@ -288,6 +338,60 @@ TEST_F(GunRangeTest, AHitAboveTheHeadHeightIsAHeadShotWithExtraDamageAndSavesNot
   EXPECT_FLOAT_EQ(target().hits[1].amount, 30);
   EXPECT_EQ(fire().hits, 2);
   EXPECT_FALSE(fire().lastHitWasHead);
+}
+
+TEST_F(GunRangeTest, TheKnifeHasNothingToReload) {
+  StartRange(SceneWeapons().at(0));
+  controls().SetButton(touch::Button::Reload, true);
+  RunFrames(1);
+  EXPECT_FALSE(held().reloading());
+}
+
+// ---- The hit marker ----------------------------------------------------------------------------
+
+TEST_F(GunRangeTest, AHitShowsTheMarkerForItsTimeThenItHides) {
+  StartRange({{"hipSpread", 0}, {"recoilUp", 0}, {"recoilSide", 0}, {"automatic", false}});
+  EXPECT_FALSE(marker().showing());
+  Trigger(true);
+  RunFrames(1);
+  ASSERT_EQ(target().hits.size(), 1u);
+  EXPECT_TRUE(marker().showing()) << "on the frame of the hit";
+  EXPECT_EQ(markerColor(), (engine::Color{1, 1, 1, 1}));
+  Trigger(false);
+  RunFrames(9);  // 10 frames, 0.17 s after the hit
+  EXPECT_TRUE(marker().showing());
+  RunFrames(3);  // 0.22 s
+  EXPECT_FALSE(marker().showing());
+  RunFrames(60);
+  EXPECT_FALSE(marker().showing());
+}
+
+TEST_F(GunRangeTest, AHeadShotShowsTheMarkerInTheHeadColour) {
+  StartRange({{"hipSpread", 0}, {"recoilUp", 0}, {"recoilSide", 0}, {"automatic", false}});
+  fire().headShotHeight = 1.5f;  // the eyes (1.6 m) look at the target's head
+  Tap();
+  ASSERT_TRUE(target().hits.at(0).isHeadShot);
+  EXPECT_TRUE(marker().showing());
+  EXPECT_EQ(markerColor(), (engine::Color{1, 0, 0, 1}));
+  RunFrames(30);
+  fire().headShotHeight = 1.7f;  // a body shot now
+  Tap();
+  EXPECT_TRUE(marker().showing());
+  EXPECT_EQ(markerColor(), (engine::Color{1, 1, 1, 1}));
+}
+
+TEST_F(GunRangeTest, AMissOrAShotIntoAWallShowsNoMarker) {
+  StartRange({{"hipSpread", 0}, {"recoilUp", 0}, {"recoilSide", 0}, {"automatic", false}});
+  Object("Target").transform().SetPosition({5, 0, 10});  // out of the aim: the wall behind takes it
+  RunFrames(1);
+  for (int shot = 0; shot < 3; ++shot) {
+    Tap();
+    EXPECT_FALSE(marker().showing());
+    RunFrames(10);  // past the fire rate's beat
+  }
+  EXPECT_EQ(held().shotsFired, 3);
+  EXPECT_EQ(fire().hits, 0);
+  EXPECT_TRUE(target().hits.empty());
 }
 
 TEST_F(GunRangeTest, TheKnifeStrikesOnlyAtArmsLengthAsMelee) {

@@ -98,6 +98,7 @@ std::vector<ButtonCase> Cases() {
       {Button::Use, {key(SDLK_f), pad(SDL_CONTROLLER_BUTTON_X), finger(Button::Use)}},
       {Button::CameraToggle, {key(SDLK_v), pad(SDL_CONTROLLER_BUTTON_Y), finger(Button::CameraToggle)}},
       {Button::Pause, {key(SDLK_ESCAPE), pad(SDL_CONTROLLER_BUTTON_START), finger(Button::Pause)}},
+      {Button::Reload, {key(SDLK_r), pad(SDL_CONTROLLER_BUTTON_DPAD_LEFT), finger(Button::Reload)}},
       {Button::Sprint, {key(SDLK_LSHIFT), pad(SDL_CONTROLLER_BUTTON_LEFTSTICK)}},
       {Button::Prone, {key(SDLK_z), pad(SDL_CONTROLLER_BUTTON_RIGHTSTICK)}},
       {Button::LeanLeft, {key(SDLK_q), pad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)}},
