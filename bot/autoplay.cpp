@@ -53,6 +53,10 @@ constexpr float kRethinkSeconds = 0.5f;
 // A soldier shot at this long without the counter moving is left for a while.
 constexpr float kSecondsBeforeGivingUp = 6.0f;
 constexpr float kGiveUpSeconds = 20.0f;
+// Pulls of the trigger without the hit marker showing before it steps aside, and the frames the
+// step takes.
+constexpr int kPullsWithoutHit = 5;
+constexpr int kPeekFrames = 40;
 // Walking: turn first when the next corner is this far off the view; a corner this close counts
 // as reached.
 constexpr float kWalkWhileTurning = 35.0f;
@@ -160,6 +164,7 @@ void Autoplay::PlayMission(float dt) {
   if (current_.get() != soldier) {
     current_ = soldier;
     onCurrent_ = 0;
+    pullsSinceHit_ = 0;
   }
   const Vec3 feet = soldier->transform().position();
   // One aiming at the player is shot at: low cover the mesh cuts may still show it.
@@ -323,12 +328,25 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
   }
   clearingSide_ = 0;
   // Close in only on a soldier too far to hit; otherwise stand and shoot down the sights.
-  Feed(0, distance > kKeepDistance && std::abs(push.yawError) < kWalkWhileTurning ? 1.0f : 0.0f, push.x, push.y);
+  float sideways = 0;
+  if (peekFrames_ != 0) {
+    sideways = peekFrames_ > 0 ? 1.0f : -1.0f;
+    peekFrames_ += peekFrames_ > 0 ? -1 : 1;
+  }
+  Feed(sideways, distance > kKeepDistance && std::abs(push.yawError) < kWalkWhileTurning ? 1.0f : 0.0f, push.x,
+       push.y);
   // Crouched across open ground; standing to shoot over what stands between (low cover the
   // soldier is seen across).
   const bool aim = settings_.fire && distance > kHipFireDistance;
   HoldAim(aim, aim && InSight(view.position(), feet));
   PullTrigger(onTarget && settings_.fire);
+  // Shot after shot without the hit marker at one the mesh says is behind something: the shots
+  // hit that instead, so it steps aside to shoot past it.
+  if (screen_.hitMarker) pullsSinceHit_ = 0;
+  if (pullsSinceHit_ >= kPullsWithoutHit && peekFrames_ == 0 && !InSight(view.position(), feet)) {
+    peekFrames_ = (random_() % 2 == 0 ? 1 : -1) * kPeekFrames;
+    pullsSinceHit_ = 0;
+  }
   onCurrent_ += dt;
   if (onCurrent_ > kSecondsBeforeGivingUp) {
     for (Target& target : targets_) {
@@ -405,7 +423,10 @@ void Autoplay::PullTrigger(bool onTarget) {
     return;
   }
   const bool down = triggerFrames_ < kBurstFrames;
-  if (triggerFrames_ == 0) ++shotsFired_;
+  if (triggerFrames_ == 0) {
+    ++shotsFired_;
+    ++pullsSinceHit_;
+  }
   input.SetButton(Button::Fire, down);
   triggerFrames_ = (triggerFrames_ + 1) % (kBurstFrames + kPauseFrames);
 }

@@ -89,6 +89,8 @@ class Autoplay {
   std::vector<Target> targets_;
   engine::Ref<engine::SceneObject> current_;
   float onCurrent_ = 0;  // seconds spent shooting at the current target
+  int pullsSinceHit_ = 0;  // trigger pulls at it since the hit marker last showed
+  int peekFrames_ = 0;     // frames left of a step aside to shoot past cover (sign: which way)
   float rethinkAt_ = 0;  // mission time of the next look round for a better target
 
   engine::Vec3 lastPosition_{};

@@ -46,6 +46,10 @@ ScreenReading ReadScreen(engine::Runtime& runtime) {
   if (!reading.gameplay) return reading;
   reading.kills = ParseKillCounter(engine::ui::Text(runtime, kKillCounter)).value_or(0);
   reading.secondsLeft = ParseCountdown(engine::ui::Text(runtime, kCountdown)).value_or(0);
+  if (const engine::SceneObject* marker = runtime.Find(kHitMarker)) {
+    const engine::Image* image = marker->GetComponent<engine::Image>();
+    reading.hitMarker = image && image->isActiveAndEnabled();
+  }
   if (Showing(runtime, kSuccessPanel)) {
     reading.result = Result::Won;
   } else if (Showing(runtime, kFailPanel)) {

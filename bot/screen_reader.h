@@ -1,6 +1,6 @@
 #pragma once
 // What the bot reads off the screen, as a player reads it: the kill counter ("K/T"), the
-// countdown ("MM : SS") and which result panel is up.
+// countdown ("MM : SS"), the hit marker at the crosshair and which result panel is up.
 
 #include <optional>
 #include <string_view>
@@ -14,6 +14,7 @@ inline constexpr char kKillCounter[] = "Canvas/KillCounter";
 inline constexpr char kCountdown[] = "Canvas/Countdown";
 inline constexpr char kSuccessPanel[] = "Canvas/SuccessPanel";
 inline constexpr char kFailPanel[] = "Canvas/FailPanel";
+inline constexpr char kHitMarker[] = "Canvas/Crosshair/HitMarker";
 
 // "K/T" -> K; nothing for any other text.
 std::optional<int> ParseKillCounter(std::string_view text);
@@ -26,6 +27,7 @@ struct ScreenReading {
   bool gameplay = false;  // the kill counter is on screen
   int kills = 0;
   int secondsLeft = 0;
+  bool hitMarker = false;  // a shot of the player's hit someone a moment ago
   Result result = Result::None;
 };
 
