@@ -11,6 +11,7 @@
 #include "bot/autoplay.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
+#include "platform/engine/base/heap.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
 
@@ -118,7 +119,10 @@ int RunAutoplay(const Options& options, const std::filesystem::path& contentDir)
     const int level = (options.level + mission) % levels;
     const uint64_t seed = options.seed + static_cast<uint64_t>(mission);
     Summary summary;
-    switch (PlayMission(options, contentDir, level, seed, summary)) {
+    const MissionEnd end = PlayMission(options, contentDir, level, seed, summary);
+    // The mission's runtime is gone: its pages go back before the next one, as after a level.
+    engine::ReturnFreedHeapPages();
+    switch (end) {
       case MissionEnd::Broken:
         return 2;
       case MissionEnd::Stuck:

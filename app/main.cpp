@@ -15,6 +15,7 @@
 #include "npc/ai.h"
 #include "npc/behaviour_trace.h"
 #include "platform/engine/base/data_folders.h"
+#include "platform/engine/base/heap.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
 
@@ -28,6 +29,7 @@ std::filesystem::path DefaultContentDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::UseOneHeapArena();
   app::Options options;
   std::string error;
   if (!app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/engine/base/heap.h"
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime_internal.h"
 
@@ -247,7 +248,10 @@ std::string Runtime::SwitchTo(const SceneBlueprint& blueprint) {
   }
 
   // 3. The old scene goes; objects kept across loads stay.
-  if (activeScene_) TearDownScene(*activeScene_);
+  if (activeScene_) {
+    TearDownScene(*activeScene_);
+    ReturnFreedHeapPages();
+  }
   activeScene_ = std::move(scene);
   clock_.MarkLevelLoaded();
   for (auto& service : services_) service->SceneSwitched(*this, blueprint);
