@@ -481,6 +481,8 @@ void NavCrowd::TakeOut(Agent& agent) {
   // Detour only marks the slot free and hands it to the next agent added.
   crowd_->removeAgent(agent.crowdIndex);
   agent.crowdIndex = -1;
+  agent.deferred = false;
+  agent.owed = 0;
 }
 
 void NavCrowd::Replace(Agent& agent, const Vec3& position) {
