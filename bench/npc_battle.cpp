@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/audio/audio_system.h"
 #include "platform/engine/boot/engine_setup.h"
+#include "platform/engine/navigation/nav_agent.h"
 #include "platform/engine/navigation/navigation_service.h"
 #include "platform/engine/physics/physics_service.h"
 #include "platform/engine/core/reflection.h"
@@ -235,17 +237,37 @@ class Battle {
     engine::NavCrowdSettings crowd = engine::NavigationService::DefaultCrowdSettings();
     crowd.maxAgents = std::max(crowd.maxAgents, shape.allies + shape.hostiles + 16);
     runtime_->AddService(std::make_unique<engine::PhysicsService>());
+    runtime_->AddService(std::make_unique<CrowdWatchStart>(crowdWatch_));
     runtime_->AddService(std::make_unique<engine::NavigationService>(*runtime_, crowd));
+    runtime_->AddService(std::make_unique<CrowdWatchStop>(crowdWatch_));
     runtime_->AddService(std::make_unique<engine::AudioService>(
         *runtime_, engine::CreateAudioSystem(runtime_->log(), engine::AudioBackendChoice::Silent)));
     problem_ = runtime_->StartScene("Battle");
   }
 
   const std::string& problem() const { return problem_; }
+  // Seconds spent moving the crowd since the last call.
+  double TakeCrowdSeconds() { return std::exchange(crowdWatch_.seconds, 0.0); }
   engine::Runtime& runtime() { return *runtime_; }
   engine::NavigationService& navigation() { return *runtime_->service<engine::NavigationService>(); }
   void Frames(int count) {
     for (int frame = 0; frame < count; ++frame) runtime_->Frame(kFrame);
+  }
+  // The NPCs at each steering level in the last frame, and those that waited for their turn.
+  void CountLevels(benchmark::State& state) {
+    int levels[3] = {0, 0, 0};
+    int deferred = 0;
+    const engine::NavCrowd& crowd = *navigation().crowd();
+    for (npc::AI* agent : runtime_->FindObjectsOfType<npc::AI>()) {
+      if (const auto* nav = agent->GetComponent<engine::NavAgent>()) {
+        ++levels[static_cast<int>(crowd.Steering(nav->id()))];
+        deferred += crowd.Deferred(nav->id());
+      }
+    }
+    state.counters["full"] = levels[0];
+    state.counters["reduced"] = levels[1];
+    state.counters["distant"] = levels[2];
+    state.counters["deferred"] = deferred;
   }
   // How many NPCs stand on the mesh, and how many fired: that they behaved.
   void CountBehaviour(benchmark::State& state) {
@@ -262,6 +284,7 @@ class Battle {
 
  private:
   testsupport::TempFolder content_;
+  CrowdWatch crowdWatch_;
   std::unique_ptr<engine::Runtime> runtime_;
   std::string problem_;
 };
@@ -356,14 +379,20 @@ void NpcBattleThousand(benchmark::State& state) {
   battle.Frames(kWarmUpFrames);
   BareCrowd bare(battle.navigation());
   benchsupport::PairedTimer timer;
+  battle.TakeCrowdSeconds();
+  int frames = 0;
   for (auto _ : state) {
     bare.FollowTargets();
+    frames += kFramesPerRun;
     timer.Run([&] { battle.Frames(kFramesPerRun); },
               [&] {
                 for (int frame = 0; frame < kFramesPerRun; ++frame) bare.Update(kFrame);
               });
   }
   timer.Report(state, kFramesPerRun, 0.55);
+  // The battle's own crowd, a part of its frame.
+  state.counters["crowd_ns"] = 1e9 * battle.TakeCrowdSeconds() / std::max(frames, 1);
+  battle.CountLevels(state);
   battle.CountBehaviour(state);
   state.counters["npcs"] = kBigBattle.allies + kBigBattle.hostiles;
   state.SetLabel("speed-up: battle frame of 1,000 NPCs (distance levels on) vs a bare Detour crowd of them at default quality");

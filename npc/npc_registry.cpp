@@ -9,6 +9,7 @@
 #include "npc/ai.h"
 #include "npc/factions.h"
 #include "platform/engine/navigation/navigation_service.h"
+#include "platform/engine/render/render_components.h"
 
 namespace npc {
 
@@ -159,9 +160,28 @@ void NPCRegistry::OnUpdate() {
     if (!npc) continue;
     if (const engine::SceneObject* player = npc->playerTransform.get()) {
       navigation->SetFocus(player->transform().position(), kFullQualityRadius);
+      FeedView(*navigation);
       return;
     }
   }
+}
+
+// The main camera's view as a cone round its frustum (its vertical angle widened for a 16:9
+// window, to the corners), so NPCs in sight never step in jumps.
+void NPCRegistry::FeedView(engine::NavigationService& navigation) {
+  const engine::SceneObject* object = runtime().MainCameraObject();
+  const engine::Camera* camera = object ? object->GetComponent<engine::Camera>() : nullptr;
+  if (!camera || !camera->isActiveAndEnabled()) {
+    navigation.ClearView();
+    return;
+  }
+  constexpr float kCornerOverHalfHeight = 2.04f;  // sqrt(1 + (16/9)^2)
+  const float halfHeight = std::tan(0.5f * glm::radians(camera->fieldOfView));
+  engine::NavView view;
+  view.position = object->transform().position();
+  view.forward = object->transform().forward();
+  view.halfAngle = std::atan(halfHeight * kCornerOverHalfHeight);
+  navigation.SetView(view);
 }
 
 void NPCRegistry::OnDestroyed() { grid_->Rebuild({}); }

@@ -9,6 +9,10 @@
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/math/math.h"
 
+namespace engine {
+class NavigationService;
+}
+
 namespace npc {
 
 class AI;
@@ -58,12 +62,14 @@ class NPCRegistry : public engine::Component {
 
  protected:
   // Tells the navigation service where the player is, so that the crowd steers the NPCs near the
-  // player at full quality (within 30 m) and the distant ones more cheaply.
+  // player at full quality (within 30 m) and the distant ones more cheaply, and what the main
+  // camera sees, so that the distant ones in sight still step every frame.
   void OnUpdate() override;
   void OnDestroyed() override;
 
  private:
   class SearchGrid;
+  void FeedView(engine::NavigationService& navigation);
   // Rebuilt from Npcs when the list changes; its entries follow the agents' transforms.
   std::unique_ptr<SearchGrid> grid_;
 };

@@ -82,7 +82,12 @@ void NavAgent::PushChanges() {
 
 void NavAgent::FollowAgent() {
   if (!crowd_ || !crowd_->IsOnMesh(id_)) return;
-  transform().SetPosition(crowd_->Position(id_) + kUp * baseOffset);
+  const Vec3 at = crowd_->Position(id_) + kUp * baseOffset;
+  // An agent that did not move (standing, or a distant one between its turns) leaves the
+  // transform alone, so its colliders are not marked for a sync.
+  if (followed_ == at && transform().position() == written_) return;
+  transform().SetPosition(at);
+  followed_ = at;
   // Read back: under a parent the round trip through local space is not exact.
   written_ = transform().position();
 }

@@ -102,6 +102,7 @@ class NavAgent final : public Component {
   NavAgentParams pushed_{};
   bool pushedStopped_ = false;
   Vec3 written_{0, 0, 0};  // the object's world position as the agent last left it
+  std::optional<Vec3> followed_;  // the crowd position it was set from
   int serviceSlot_ = -1;
   bool warnedFull_ = false;
 };

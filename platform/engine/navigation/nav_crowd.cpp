@@ -304,7 +304,8 @@ void NavCrowd::Update(float dt) {
   // Detour wants dt > 0; a paused game must not even run its path upkeep.
   if (!(dt > 0) || !std::isfinite(dt)) return;
   ApplySteeringLevels();
-  crowd_->update(dt, nullptr);
+  StepAgents(dt);
+  ++frame_;
   for (Agent& agent : agents_) {
     if (agent.alive && agent.hasPath && !agent.arrived && InCrowd(agent)) FollowPath(agent);
   }
@@ -313,6 +314,15 @@ void NavCrowd::Update(float dt) {
 void NavCrowd::SetFocus(const NavFocus& focus) { focus_ = focus; }
 
 void NavCrowd::ClearFocus() { focus_.reset(); }
+
+void NavCrowd::SetView(const NavView& view) { view_ = view; }
+
+void NavCrowd::ClearView() { view_.reset(); }
+
+bool NavCrowd::Deferred(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent && agent->deferred;
+}
 
 NavSteering NavCrowd::Steering(NavAgentId id) const {
   const Agent* agent = Find(id);
@@ -328,12 +338,77 @@ NavSteering NavCrowd::SteeringFor(const Agent& agent) const {
   // A neighbour within `range` that is inside the radius puts this agent within radius + range.
   if (!(distance > focus_->radius + range)) return NavSteering::Full;
   if (!(distance > focus_->radius + 3 * range)) return NavSteering::Reduced;
-  return NavSteering::Distant;
+  return agent.inView ? NavSteering::Reduced : NavSteering::Distant;
+}
+
+bool NavCrowd::InView(const Agent& agent) const {
+  if (!view_ || !InCrowd(agent)) return false;
+  const Vec3 offset = CurrentPosition(agent) - view_->position;
+  const float distance = glm::length(offset);
+  if (!(distance <= view_->range)) return false;
+  const float forward = glm::length(view_->forward);
+  if (!(forward > 0)) return false;
+  if (distance < 1e-4f) return true;  // at the apex
+  return glm::dot(offset, view_->forward) >= std::cos(view_->halfAngle) * distance * forward;
+}
+
+bool NavCrowd::MayDefer(const Agent& agent) const {
+  if (agent.steering != NavSteering::Distant || agent.inView) return false;
+  const dtCrowdAgent* crowdAgent = CrowdAgent(agent);
+  // A request being planned goes through Detour's path queue, whose answers expire after a few
+  // updates: the agent steps every frame until its path is settled.
+  const bool settled = crowdAgent->targetState == DT_CROWDAGENT_TARGET_NONE ||
+                       crowdAgent->targetState == DT_CROWDAGENT_TARGET_VALID ||
+                       crowdAgent->targetState == DT_CROWDAGENT_TARGET_FAILED;
+  return settled && crowdAgent->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+void NavCrowd::StepAgents(float dt) {
+  const auto interval = static_cast<std::uint64_t>(std::max(settings_.distantUpdateInterval, 1));
+  const std::uint64_t turn = frame_ % interval;
+  bool anyDeferred = false;
+  passScratch_.clear();
+  for (std::size_t slot = 0; slot < agents_.size(); ++slot) {
+    Agent& agent = agents_[slot];
+    if (!agent.alive || !InCrowd(agent)) continue;
+    agent.owed += dt;
+    // Turns by slot: a slot keeps its turn, and the distant agents spread over the frames.
+    agent.deferred = slot % interval != turn && MayDefer(agent);
+    if (agent.deferred) {
+      anyDeferred = true;
+    } else if (std::find(passScratch_.begin(), passScratch_.end(), agent.owed) == passScratch_.end()) {
+      passScratch_.push_back(agent.owed);
+    }
+  }
+  if (!anyDeferred && passScratch_.size() <= 1) {
+    // Everyone owes the same time (without distant agents: this frame's): Detour's one update.
+    crowd_->update(passScratch_.empty() ? dt : passScratch_.front(), nullptr);
+    for (Agent& agent : agents_) agent.owed = 0;
+    return;
+  }
+  // One Detour update per time owed, with only the agents owing it active: the agents stepping
+  // every frame go first and never see the others, which stand beyond their neighbour ranges.
+  // Agents owing equal time have owed it since the same frame (the same sums), so they share a
+  // pass.
+  std::sort(passScratch_.begin(), passScratch_.end());
+  for (const float owed : passScratch_) {
+    for (const Agent& agent : agents_) {
+      if (!agent.alive || !InCrowd(agent)) continue;
+      crowd_->getEditableAgent(agent.crowdIndex)->active = !agent.deferred && agent.owed == owed;
+    }
+    crowd_->update(owed, nullptr);
+  }
+  for (Agent& agent : agents_) {
+    if (!agent.alive || !InCrowd(agent)) continue;
+    crowd_->getEditableAgent(agent.crowdIndex)->active = true;
+    if (!agent.deferred) agent.owed = 0;
+  }
 }
 
 void NavCrowd::ApplySteeringLevels() {
   for (Agent& agent : agents_) {
     if (!agent.alive || !InCrowd(agent)) continue;
+    agent.inView = InView(agent);
     const NavSteering steering = SteeringFor(agent);
     if (steering == agent.steering) continue;
     agent.steering = steering;
@@ -395,6 +470,8 @@ bool NavCrowd::Place(Agent& agent, const Vec3& position) {
     return false;
   }
   agent.crowdIndex = index;
+  agent.owed = 0;
+  agent.deferred = false;
   return true;
 }
 
@@ -404,6 +481,8 @@ void NavCrowd::TakeOut(Agent& agent) {
   // Detour only marks the slot free and hands it to the next agent added.
   crowd_->removeAgent(agent.crowdIndex);
   agent.crowdIndex = -1;
+  agent.deferred = false;
+  agent.owed = 0;
 }
 
 void NavCrowd::Replace(Agent& agent, const Vec3& position) {

@@ -39,6 +39,9 @@ struct NavCrowdSettings {
   Vec3 placementHalfExtents{1.0f, 2.0f, 1.0f};
   // A destination is snapped to the mesh within this box around it.
   Vec3 destinationHalfExtents{2.0f, 4.0f, 2.0f};
+  // Frames between the steps of a settled agent at the distant level: it steps every this many
+  // frames by the time it owes, the agents split into this many turns (1: every frame).
+  int distantUpdateInterval = 4;
 };
 
 // How much of Detour's steering an agent gets. Full is the crowd's own quality; Reduced samples
@@ -52,6 +55,16 @@ enum class NavSteering : std::uint8_t { Full, Reduced, Distant };
 struct NavFocus {
   Vec3 point{};
   float radius = 30.0f;  // m
+};
+
+// What the camera sees, told by the game like the focus: agents inside the cone and within
+// `range` of its apex never drop below the reduced level and step every frame, so nothing in
+// sight moves in jumps. Agents outside it take the focus's levels alone.
+struct NavView {
+  Vec3 position{};
+  Vec3 forward{0, 0, -1};  // need not be normalised; a zero vector sees nothing
+  float halfAngle = 0.6f;  // radians, from the forward axis to the cone's side
+  float range = 60.0f;     // m
 };
 
 // Not thread-safe: use it on the thread that owns the mesh. The mesh must outlive the crowd; a
@@ -130,7 +143,10 @@ class NavCrowd {
   bool PathPending(NavAgentId id) const;
   bool Arrived(NavAgentId id) const;
 
-  // Moves every agent by dt seconds. dt <= 0 (a paused game) does nothing at all.
+  // Moves the agents by dt seconds. dt <= 0 (a paused game) does nothing at all. Agents at the
+  // distant level, outside the view and with a settled path step only on their turn (every
+  // distantUpdateInterval frames), by all the time they owe; one that leaves that state steps
+  // at once by what it owes and then every frame.
   void Update(float dt);
 
   // Steering levels by distance from `focus` from the next Update on; without one (the default,
@@ -139,6 +155,13 @@ class NavCrowd {
   void ClearFocus();
   const std::optional<NavFocus>& focus() const { return focus_; }
   NavSteering Steering(NavAgentId id) const;  // as of the last Update; Full for a stale id
+  // The camera's view from the next Update on; without one, levels follow the focus alone.
+  void SetView(const NavView& view);
+  void ClearView();
+  const std::optional<NavView>& view() const { return view_; }
+  // Whether the agent's last Update let it wait for its turn (it then owes time); false for a
+  // stale id.
+  bool Deferred(NavAgentId id) const;
 
   // The Detour crowd, for debug drawing and measurements.
   const dtCrowd& Detour() const { return *crowd_; }
@@ -163,6 +186,9 @@ class NavCrowd {
     NavPoint target;   // where the crowd was sent
     float plannedDistance = 0;  // path length found by SetDestination, until the crowd has it
     NavSteering steering = NavSteering::Full;
+    bool inView = false;   // as of the last Update
+    bool deferred = false;  // waited for its turn in the last Update
+    float owed = 0;        // s of crowd time not yet stepped
   };
 
   Agent* Find(NavAgentId id);
@@ -184,8 +210,13 @@ class NavCrowd {
   void FollowPath(Agent& agent);
   float PathLength(const float* start, const float* end, const dtPolyRef* path, int count) const;
   NavSteering SteeringFor(const Agent& agent) const;
+  bool InView(const Agent& agent) const;
   // Brings every agent in the crowd to the level its distance from the focus asks for.
   void ApplySteeringLevels();
+  // Distant, out of sight, with nothing for Detour's path requests to do: may wait its turn.
+  bool MayDefer(const Agent& agent) const;
+  // Steps every agent whose turn it is, one Detour update per distinct time owed.
+  void StepAgents(float dt);
 
   NavMesh& mesh_;
   NavCrowdSettings settings_;
@@ -194,6 +225,9 @@ class NavCrowd {
   std::vector<std::uint32_t> freeSlots_;
   int aliveCount_ = 0;
   std::optional<NavFocus> focus_;
+  std::optional<NavView> view_;
+  std::uint64_t frame_ = 0;  // Updates that moved the crowd; picks the distant agents' turn
+  std::vector<float> passScratch_;  // distinct times owed in one Update
   // Scratch for path searches, sized once so per-call work does not allocate.
   mutable std::vector<dtPolyRef> pathScratch_;
   mutable std::vector<float> cornerScratch_;

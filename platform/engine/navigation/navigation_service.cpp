@@ -233,6 +233,11 @@ void NavigationService::AfterUpdate(Runtime& runtime) {
   } else {
     crowd_->ClearFocus();
   }
+  if (view_ && distanceLevels_) {
+    crowd_->SetView(*view_);
+  } else {
+    crowd_->ClearView();
+  }
   // Zero while the time scale is 0: the crowd stands still (NavCrowd skips it).
   crowd_->Update(runtime.clock().deltaTime());
   for (NavAgent* agent : agents_) agent->FollowAgent();
@@ -241,6 +246,10 @@ void NavigationService::AfterUpdate(Runtime& runtime) {
 void NavigationService::SetFocus(const Vec3& point, float radius) { focus_ = NavFocus{point, radius}; }
 
 void NavigationService::ClearFocus() { focus_.reset(); }
+
+void NavigationService::SetView(const NavView& view) { view_ = view; }
+
+void NavigationService::ClearView() { view_.reset(); }
 
 void NavigationService::SetDistanceLevels(bool on) { distanceLevels_ = on; }
 

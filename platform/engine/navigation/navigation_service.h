@@ -68,6 +68,10 @@ class NavigationService final : public EngineService {
   // from it steer more cheaply (NavFocus). It carries over to the crowd of a new mesh or scene.
   void SetFocus(const Vec3& point, float radius);
   void ClearFocus();
+  // The camera's view (NavView), optional like the focus: agents in sight keep stepping every
+  // frame at the reduced level at least. Only used while there is a focus.
+  void SetView(const NavView& view);
+  void ClearView();
   // Distance levels on (the default) or off: off, every agent steers at full quality wherever
   // the focus is.
   void SetDistanceLevels(bool on);
@@ -97,6 +101,7 @@ class NavigationService final : public EngineService {
   SceneNavReport report_;
   std::vector<NavAgent*> agents_;  // enabled agents on active objects
   std::optional<NavFocus> focus_;
+  std::optional<NavView> view_;
   bool distanceLevels_ = true;
 };
 
