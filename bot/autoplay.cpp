@@ -18,6 +18,8 @@ using touch::Button;
 
 // Where a figure is aimed at: chest height above its feet.
 constexpr float kChestHeight = 1.2f;
+// Over something that stands between (a car, sandbags), only the head shows.
+constexpr float kHeadHeight = 1.6f;
 // The level's layout and its allies come alive on the first frames of the mission.
 constexpr float kLookAroundSeconds = 0.5f;
 // Allies are the figures standing this close when the mission starts.
@@ -28,9 +30,11 @@ constexpr float kShootingRange = 45.0f;
 constexpr float kKeepDistance = 40.0f;
 constexpr float kOnTargetYaw = 0.8f;
 constexpr float kOnTargetPitch = 1.0f;
-// Half the width of a figure and half its chest's height (m), for the aim's tolerance.
+// Half the width of a figure and half its chest's and its head's height (m), for the aim's
+// tolerance.
 constexpr float kHalfWidth = 0.3f;
 constexpr float kHalfChest = 0.4f;
+constexpr float kHalfHead = 0.15f;
 // Closer than this the bot fires from the hip rather than down the sights.
 constexpr float kHipFireDistance = 8.0f;
 // The line of sight may end this far (m) short of a soldier's feet, which sit off the mesh
@@ -310,12 +314,15 @@ Vec3 Autoplay::UnsteadyAim(const Vec3& eye, const Vec3& point) {
 
 void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt) {
   const Vec3 feet = soldier.transform().position();
-  const LookPush push = PushTowards(view, UnsteadyAim(view.position(), feet + Vec3{0, kChestHeight, 0}));
+  const bool openGround = InSight(view.position(), feet);
+  const float height = openGround ? kChestHeight : kHeadHeight;
+  const LookPush push = PushTowards(view, UnsteadyAim(view.position(), feet + Vec3{0, height, 0}));
   // On target: the crosshair inside the figure's outline, however far it stands, after the
   // moment it takes to find a new target in the sights.
   const float distance = Flat(feet, view.position());
   const float yawTolerance = std::max(kOnTargetYaw, glm::degrees(std::atan2(kHalfWidth, distance)));
-  const float pitchTolerance = std::max(kOnTargetPitch, glm::degrees(std::atan2(kHalfChest, distance)));
+  const float pitchTolerance =
+      std::max(kOnTargetPitch, glm::degrees(std::atan2(openGround ? kHalfChest : kHalfHead, distance)));
   const bool onTarget = std::abs(push.yawError) < yawTolerance && std::abs(push.pitchError) < pitchTolerance &&
                         onCurrent_ >= kAcquireSeconds;
   // Nobody but soldiers is shot at: with a figure in the way, step aside until the line is clear.
@@ -338,12 +345,12 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
   // Crouched across open ground; standing to shoot over what stands between (low cover the
   // soldier is seen across).
   const bool aim = settings_.fire && distance > kHipFireDistance;
-  HoldAim(aim, aim && InSight(view.position(), feet));
+  HoldAim(aim, aim && openGround);
   PullTrigger(onTarget && settings_.fire);
   // Shot after shot without the hit marker at one the mesh says is behind something: the shots
   // hit that instead, so it steps aside to shoot past it.
   if (screen_.hitMarker) pullsSinceHit_ = 0;
-  if (pullsSinceHit_ >= kPullsWithoutHit && peekFrames_ == 0 && !InSight(view.position(), feet)) {
+  if (pullsSinceHit_ >= kPullsWithoutHit && peekFrames_ == 0 && !openGround) {
     peekFrames_ = (random_() % 2 == 0 ? 1 : -1) * kPeekFrames;
     pullsSinceHit_ = 0;
   }
