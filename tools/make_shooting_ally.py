@@ -462,7 +462,7 @@ def place_props(place, rng):
     elif place == "parking":
         for z in (-12, 2, 16, 30, 44):
             for x in range(-40, 44, 6):
-                if rng.random() < 0.55:
+                if rng.random() < 0.4:
                     add("Car", x, z, (2, 1.5, 4.4), rng.choice(("#8C2F2F", "#2F4F8C", "#CFCFCF", "#3A3A3A")))
         for x in (-24, 0, 24):
             for z in (-5, 23):
