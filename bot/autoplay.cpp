@@ -25,7 +25,8 @@ constexpr float kLookAroundSeconds = 0.5f;
 // Allies are the figures standing this close when the mission starts.
 constexpr float kAllyReach = 8.0f;
 constexpr float kSecondsPerAlly = 3.0f;
-// Close enough to shoot, and the aim good enough to pull the trigger (degrees).
+// Close enough to shoot (m); farther than the keep distance it walks closer while shooting; and
+// the least aim error (degrees) good enough to pull the trigger.
 constexpr float kShootingRange = 45.0f;
 constexpr float kKeepDistance = 40.0f;
 constexpr float kOnTargetYaw = 0.8f;
@@ -54,7 +55,7 @@ constexpr float kAcquireSeconds = 0.35f;
 constexpr float kFigureClearance = 0.9f;
 // How often (s) the bot looks round for a soldier in sight while its own is behind cover.
 constexpr float kRethinkSeconds = 0.5f;
-// A soldier shot at this long without the counter moving is left for a while.
+// A soldier shot at this long without going down is left alone for a while.
 constexpr float kSecondsBeforeGivingUp = 6.0f;
 constexpr float kGiveUpSeconds = 20.0f;
 // Pulls of the trigger without the hit marker showing before it steps aside, and the frames the
@@ -111,6 +112,11 @@ void Autoplay::StartMission() {
   crouched_ = false;
   targets_.clear();
   current_ = nullptr;
+  rethinkAt_ = 0;
+  aimRedrawAt_ = 0;
+  pullsSinceHit_ = 0;
+  peekFrames_ = 0;
+  clearingSide_ = 0;
   stillFor_ = 0;
   sidestep_ = 0;
 }
@@ -172,8 +178,8 @@ void Autoplay::PlayMission(float dt) {
   }
   const Vec3 feet = soldier->transform().position();
   // One aiming at the player is shot at: low cover the mesh cuts may still show it.
-  const bool inSight = Rank(*soldier, at) < 2;
-  if (inSight) {
+  const bool shootable = Rank(*soldier, at) < 2;
+  if (shootable) {
     Engage(view, *soldier, dt);
   } else {
     WalkTowards(view, at, feet, dt);
