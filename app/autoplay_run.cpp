@@ -33,6 +33,8 @@ struct Summary {
   int timeLeft = 0;
   int coins = 0;
   bool seeded = false;
+  int healthLeft = 0;    // the health bar at the end, in hundredths
+  int triggerPulls = 0;
 };
 
 MissionEnd PlayMission(const Options& options, const std::filesystem::path& contentDir, int level, uint64_t seed,
@@ -82,6 +84,8 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
       summary.kills = player.screen().kills;
       summary.timeLeft = player.screen().secondsLeft;
       summary.coins = keys.GetInt(game::keys::kGameCurrency);
+      summary.healthLeft = player.screen().health;
+      summary.triggerPulls = player.shotsFired();
       return MissionEnd::Result;
     }
     runtime.Frame(options.frameTime);
@@ -92,6 +96,8 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
 }
 
 void PrintSummary(const Summary& summary) {
+  // How hard the fight was, for level designers (tools/bot_table); the summary stays last.
+  std::printf("mission health_left=%d trigger_pulls=%d\n", summary.healthLeft, summary.triggerPulls);
   std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s\n", summary.level,
               summary.won ? "won" : "lost", summary.kills, summary.timeLeft, summary.coins,
               summary.seeded ? " seeded=1" : "");

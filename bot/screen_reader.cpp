@@ -1,6 +1,7 @@
 #include "bot/screen_reader.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "platform/engine/ui/widgets.h"
@@ -46,6 +47,11 @@ ScreenReading ReadScreen(engine::Runtime& runtime) {
   if (!reading.gameplay) return reading;
   reading.kills = ParseKillCounter(engine::ui::Text(runtime, kKillCounter)).value_or(0);
   reading.secondsLeft = ParseCountdown(engine::ui::Text(runtime, kCountdown)).value_or(0);
+  if (const engine::SceneObject* bar = runtime.Find(kHealthBar)) {
+    if (const engine::Image* image = bar->GetComponent<engine::Image>()) {
+      reading.health = static_cast<int>(std::lround(image->fillAmount * 100));
+    }
+  }
   if (const engine::SceneObject* marker = runtime.Find(kHitMarker)) {
     const engine::Image* image = marker->GetComponent<engine::Image>();
     reading.hitMarker = image && image->isActiveAndEnabled();

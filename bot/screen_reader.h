@@ -1,6 +1,7 @@
 #pragma once
 // What the bot reads off the screen, as a player reads it: the kill counter ("K/T"), the
-// countdown ("MM : SS"), the hit marker at the crosshair and which result panel is up.
+// countdown ("MM : SS"), the health bar, the hit marker at the crosshair and which result panel
+// is up.
 
 #include <optional>
 #include <string_view>
@@ -15,6 +16,7 @@ inline constexpr char kCountdown[] = "Canvas/Countdown";
 inline constexpr char kSuccessPanel[] = "Canvas/SuccessPanel";
 inline constexpr char kFailPanel[] = "Canvas/FailPanel";
 inline constexpr char kHitMarker[] = "Canvas/Crosshair/HitMarker";
+inline constexpr char kHealthBar[] = "Canvas/HealthBar";
 
 // "K/T" -> K; nothing for any other text.
 std::optional<int> ParseKillCounter(std::string_view text);
@@ -28,6 +30,7 @@ struct ScreenReading {
   int kills = 0;
   int secondsLeft = 0;
   bool hitMarker = false;  // a shot of the player's hit someone a moment ago
+  int health = 0;          // the health bar's fill, in hundredths
   Result result = Result::None;
 };
 
