@@ -57,20 +57,22 @@ class FarThinkingTest : public NpcRangeTest {
 };
 
 TEST_F(FarThinkingTest, AFarNpcStillSpotsAnEnemyAndFightsItALittleLater) {
+  // Blue starts beyond Red's reach; once both have settled, it steps up 10 m from Red.
   const std::vector<json> pair{Npc("Red", {kFarX, 0, -5}, {{"factionNum", 2}, {"standWatch", true}}),
-                               Npc("Blue", {kFarX, 0, 5}, {{"factionNum", 3}, {"standWatch", true}}, 180)};
+                               Npc("Blue", {kFarX, 0, 60}, {{"factionNum", 3}, {"standWatch", true}}, 180)};
   struct Run {
-    int targeted = -1;  // frames from settling until Red took Blue as its target
-    int fired = -1;     // ... until it fired
+    int targeted = -1;  // frames from Blue's step until Red took it as its target
+    int fired = -1;     // ... until Red fired
   };
   auto play = [&](bool levels) {
     StartField(pair, levels);
-    RunUntilSpawned({"Red", "Blue"});
-    RunFrames(1);  // the crowd's levels as of its first update with both on the mesh
-    EXPECT_EQ(Agent("Red").steering(), levels ? engine::NavSteering::Distant : engine::NavSteering::Full)
-        << "Red is not where the test means it to stand";
+    RunUntilSettled({"Red", "Blue"});
     npc::AI& red = Ai("Red");
     npc::AI& blue = Ai("Blue");
+    EXPECT_EQ(red.target.get(), nullptr) << "Red found an enemy before Blue stepped up";
+    EXPECT_EQ(Agent("Red").steering(), levels ? engine::NavSteering::Distant : engine::NavSteering::Full)
+        << "Red is not where the test means it to stand";
+    Object("Blue").transform().SetPosition({kFarX, 0, 5});
     const npc::NPCAttack& attack = *Object("Red").GetComponent<npc::NPCAttack>();
     Run run;
     run.targeted = FramesUntil([&] { return red.target.get() == &blue.object(); }, 600);
@@ -82,9 +84,9 @@ TEST_F(FarThinkingTest, AFarNpcStillSpotsAnEnemyAndFightsItALittleLater) {
   ASSERT_GE(full.targeted, 0) << "at full quality Red never took Blue as its target";
   ASSERT_GE(far.targeted, 0) << "the far Red never took Blue as its target";
   ASSERT_GE(far.fired, 0) << "the far Red never fired at Blue";
-  // Later by at most a far pause (4 passes of 0.3 s and 8 frames) for each of the two look-outs
-  // it takes (the registry names the enemy, the next look-out sees it), and the fight then as
-  // quick as at full quality give or take the turn's timing.
+  // Later by at most one far pause (4 passes of 0.3 s and up to 8 frames to its turn) to be
+  // named by the registry, and one more before the look-out that sees it starts the fight,
+  // which then goes at full pace.
   constexpr int kFarPauseFrames = 4 * 18 + 8;
   EXPECT_LE(far.targeted, full.targeted + kFarPauseFrames);
   EXPECT_LE(far.fired, full.fired + 2 * kFarPauseFrames);
