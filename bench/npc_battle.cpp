@@ -392,6 +392,18 @@ void NpcBattleThousand(benchmark::State& state) {
   timer.Report(state, kFramesPerRun, 0.55);
   // The battle's own crowd, a part of its frame.
   state.counters["crowd_ns"] = 1e9 * battle.TakeCrowdSeconds() / std::max(frames, 1);
+  // The NPCs' ray queries and registry searches a frame, counted after the timing (counting
+  // reads the clock round each).
+  npc::BehaviourCosts& costs = npc::Costs();
+  costs = {};
+  costs.enabled = true;
+  battle.Frames(kFramesPerRun);
+  costs.enabled = false;
+  state.counters["rays_per_frame"] = static_cast<double>(costs.rayQueries) / kFramesPerRun;
+  state.counters["searches_per_frame"] = static_cast<double>(costs.registrySearches) / kFramesPerRun;
+  state.counters["ray_us_per_frame"] = 1e6 * costs.rayQuerySeconds / kFramesPerRun;
+  state.counters["search_us_per_frame"] = 1e6 * costs.registrySearchSeconds / kFramesPerRun;
+  costs = {};
   battle.CountLevels(state);
   battle.CountBehaviour(state);
   state.counters["npcs"] = kBigBattle.allies + kBigBattle.hostiles;

@@ -317,6 +317,11 @@ class AI : public engine::Component {
   bool LookOutFindsEnemy();
   void StopStep();
   void FollowStep(bool initializeAnimFirst);
+  // Far NPCs think less often: one the crowd steers at its distant level (far from the player
+  // and out of the camera's view) looks out only every kFarPassEvery passes, and on its own
+  // frame of every kFarTurnFrames, so that their look-outs spread evenly over the frames.
+  bool ThinksFar() const;
+  bool OnThinkingTurn() const;
 
   // A reply from the pair (orders.cpp); nothing while a joke plays.
   void PlayReply(const engine::AudioClipRef& first, const engine::AudioClipRef& second, bool checkJoke);

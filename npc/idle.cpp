@@ -2,6 +2,8 @@
 // the next waypoint, with the look-out, stop and follow steps they share; and the two routines
 // that run for its whole life (footsteps and model yaw).
 
+#include <cstdint>
+
 #include "npc/ai.h"
 #include "npc/behaviour_costs.h"
 #include "npc/npc_registry.h"
@@ -20,6 +22,10 @@ constexpr float kHurtSeconds = 6;
 constexpr float kHurtReachFactor = 6;
 // A follower that ran keeps running this long before it slows to a walk.
 constexpr float kKeepRunningSeconds = 2;
+// A far NPC's idle loop looks out once in this many passes, on a frame of its own among this
+// many (by its crowd slot, as the crowd staggers its distant steps).
+constexpr int kFarPassEvery = 4;
+constexpr uint64_t kFarTurnFrames = 8;
 
 }  // namespace
 
@@ -55,6 +61,17 @@ bool AI::LookOutFindsEnemy() {
     registry->FindClosestTarget(*this, transform().position(), attackRangeAmt, factionNum);
   }
   return false;
+}
+
+bool AI::ThinksFar() const {
+  const engine::NavAgent* feet = agent.get();
+  return feet && feet->steering() == engine::NavSteering::Distant;
+}
+
+bool AI::OnThinkingTurn() const {
+  const engine::NavAgent* feet = agent.get();
+  const uint64_t slot = feet ? feet->id().slot : 0;
+  return (runtime().framesRun() + slot) % kFarTurnFrames == 0;
 }
 
 void AI::StopStep() {
@@ -123,11 +140,13 @@ engine::Routine AI::StandWatch() {
       }
     }
 
-    // 4. Pass pause.
+    // 4. Pass pause; a far NPC's lasts a few passes and ends on its own frame (ThinksFar).
     if (animInit) {
       co_await engine::NextFrame();
     } else {
       co_await engine::Seconds(kPassPauseSeconds);
+      for (int pass = 1; pass < kFarPassEvery && ThinksFar(); ++pass) co_await engine::Seconds(kPassPauseSeconds);
+      while (ThinksFar() && !OnThinkingTurn()) co_await engine::NextFrame();
     }
   }
 }
@@ -212,8 +231,10 @@ engine::Routine AI::Patrol() {
       }
     }
 
-    // 6. Pass pause, always 0.3 s.
+    // 6. Pass pause, 0.3 s; a far NPC's lasts a few passes and ends on its own frame (ThinksFar).
     co_await engine::Seconds(kPassPauseSeconds);
+    for (int pass = 1; pass < kFarPassEvery && ThinksFar(); ++pass) co_await engine::Seconds(kPassPauseSeconds);
+    while (ThinksFar() && !OnThinkingTurn()) co_await engine::NextFrame();
   }
 }
 

@@ -109,15 +109,23 @@ class NPCRegistry::SearchGrid {
   static int64_t Key(int64_t x, int64_t z) { return (x << 32) ^ (z & 0xffffffff); }
 
   void Place(Entry& entry) {
-    if (entry.bucketed) Unbucket(entry);
     engine::SceneObject* body = entry.body.get();
-    if (!body || !entry.agent) return;
-    entry.position = body->transform().position();
-    if (!std::isfinite(entry.position.x) || !std::isfinite(entry.position.z) || !std::isfinite(entry.position.y)) return;
+    const engine::Vec3 position = body && entry.agent ? body->transform().position() : engine::Vec3{};
+    if (!body || !entry.agent || !std::isfinite(position.x) || !std::isfinite(position.z) ||
+        !std::isfinite(position.y)) {
+      if (entry.bucketed) Unbucket(entry);
+      return;
+    }
+    entry.position = position;
     const double limit = 1e9;  // far beyond any level; keeps the cell numbers in range
-    const auto x = static_cast<int64_t>(std::clamp(std::floor(double(entry.position.x) / kCellSize), -limit, limit));
-    const auto z = static_cast<int64_t>(std::clamp(std::floor(double(entry.position.z) / kCellSize), -limit, limit));
-    entry.cell = Key(x, z);
+    const auto x = static_cast<int64_t>(std::clamp(std::floor(double(position.x) / kCellSize), -limit, limit));
+    const auto z = static_cast<int64_t>(std::clamp(std::floor(double(position.z) / kCellSize), -limit, limit));
+    const int64_t cell = Key(x, z);
+    // Most moves stay in their cell (and a turn on the spot is a move too): the order inside a
+    // cell plays no part in a search, so only a change of cell re-buckets.
+    if (entry.bucketed && entry.cell == cell) return;
+    if (entry.bucketed) Unbucket(entry);
+    entry.cell = cell;
     cells_[entry.cell].push_back(entry.index);
     entry.bucketed = true;
   }

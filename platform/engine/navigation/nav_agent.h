@@ -74,6 +74,9 @@ class NavAgent final : public Component {
   Vec3 nextPosition() const;
   // Its handle in the service's crowd (for the crowd's own queries); invalid while not in one.
   NavAgentId id() const { return id_; }
+  // The level the crowd steered it at in its last update (NavSteering); Full while not in a
+  // crowd. Distant means far from the focus and out of the camera's view.
+  NavSteering steering() const { return crowd_ ? crowd_->Steering(id_) : NavSteering::Full; }
 
   static void Describe(Describer<NavAgent>& d);
 

@@ -1,0 +1,123 @@
+// NPCs far from the player and out of the camera's view look out less often, each on a frame of
+// its own: they still find and fight their enemies, a little later, and their look-outs spread
+// over the frames instead of all landing in one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "npc/behaviour_costs.h"
+#include "npc/npc_attack.h"
+#include "platform/engine/navigation/nav_agent.h"
+#include "tests/npc/npc_range.h"
+
+namespace npc_test {
+namespace {
+
+// 70 m east of the player, out of the camera's view: the crowd's distant level.
+constexpr float kFarX = 70;
+
+class FarThinkingTest : public NpcRangeTest {
+ protected:
+  // A 200 m field with the player in the middle, the distance levels on or off.
+  void StartField(const std::vector<json>& npcs, bool levels) {
+    Restart();
+    std::vector<json> objects{Box("Field", {0, -0.3f, 0}, {200, 0.5f, 200}, true)};
+    objects.insert(objects.end(), npcs.begin(), npcs.end());
+    StartRange(objects, {0, 0, 0});
+    runtime().service<engine::NavigationService>()->SetDistanceLevels(levels);
+  }
+
+  // The first frame from now on at which `until` holds, or -1 within `frames`.
+  template <class Until>
+  int FramesUntil(Until&& until, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      if (until()) return frame;
+      RunFrames(1);
+    }
+    return -1;
+  }
+
+  // Per frame, the registry searches the NPCs' look-outs made.
+  std::vector<int64_t> SearchesPerFrame(int frames) {
+    npc::BehaviourCosts& costs = npc::Costs();
+    costs = {};
+    costs.enabled = true;
+    std::vector<int64_t> perFrame;
+    for (int frame = 0; frame < frames; ++frame) {
+      const int64_t before = costs.registrySearches;
+      RunFrames(1);
+      perFrame.push_back(costs.registrySearches - before);
+    }
+    costs = {};
+    return perFrame;
+  }
+};
+
+TEST_F(FarThinkingTest, AFarNpcStillSpotsAnEnemyAndFightsItALittleLater) {
+  // Blue starts beyond Red's reach; once both have settled, it steps up 10 m from Red.
+  const std::vector<json> pair{Npc("Red", {kFarX, 0, -5}, {{"factionNum", 2}, {"standWatch", true}}),
+                               Npc("Blue", {kFarX, 0, 60}, {{"factionNum", 3}, {"standWatch", true}}, 180)};
+  struct Run {
+    int targeted = -1;  // frames from Blue's step until Red took it as its target
+    int fired = -1;     // ... until Red fired
+  };
+  auto play = [&](bool levels) {
+    StartField(pair, levels);
+    RunUntilSettled({"Red", "Blue"});
+    npc::AI& red = Ai("Red");
+    npc::AI& blue = Ai("Blue");
+    EXPECT_EQ(red.target.get(), nullptr) << "Red found an enemy before Blue stepped up";
+    EXPECT_EQ(Agent("Red").steering(), levels ? engine::NavSteering::Distant : engine::NavSteering::Full)
+        << "Red is not where the test means it to stand";
+    Object("Blue").transform().SetPosition({kFarX, 0, 5});
+    const npc::NPCAttack& attack = *Object("Red").GetComponent<npc::NPCAttack>();
+    Run run;
+    run.targeted = FramesUntil([&] { return red.target.get() == &blue.object(); }, 600);
+    run.fired = run.targeted < 0 ? -1 : run.targeted + FramesUntil([&] { return attack.lastFireTime > 0; }, 600);
+    return run;
+  };
+  const Run full = play(false);
+  const Run far = play(true);
+  ASSERT_GE(full.targeted, 0) << "at full quality Red never took Blue as its target";
+  ASSERT_GE(far.targeted, 0) << "the far Red never took Blue as its target";
+  ASSERT_GE(far.fired, 0) << "the far Red never fired at Blue";
+  // Later by at most one far pause (4 passes of 0.3 s and up to 8 frames to its turn) to be
+  // named by the registry, and one more before the look-out that sees it starts the fight,
+  // which then goes at full pace.
+  constexpr int kFarPauseFrames = 4 * 18 + 8;
+  EXPECT_LE(far.targeted, full.targeted + kFarPauseFrames);
+  EXPECT_LE(far.fired, full.fired + 2 * kFarPauseFrames);
+}
+
+TEST_F(FarThinkingTest, FarLookOutsAreFewerAndSpreadOverTheFrames) {
+  // 40 NPCs of one side far out, with nobody to fight: only their look-outs run.
+  std::vector<json> npcs;
+  for (int i = 0; i < 40; ++i) {
+    npcs.push_back(Npc("Far" + std::to_string(i), {kFarX + float(i % 8) * 1.5f, 0, float(i / 8) * 1.5f - 3},
+                       {{"factionNum", 2}, {"standWatch", true}}));
+  }
+  auto play = [&](bool levels) {
+    StartField(npcs, levels);
+    RunFrames(120);  // spawned, settled and home
+    return SearchesPerFrame(480);
+  };
+  const std::vector<int64_t> full = play(false);
+  const std::vector<int64_t> far = play(true);
+  int64_t fullTotal = 0, farTotal = 0;
+  for (int64_t n : full) fullTotal += n;
+  for (int64_t n : far) farTotal += n;
+  // At full quality the 40 look out every 0.3 s, all in the same frame.
+  EXPECT_GE(fullTotal, 40 * 480 / 19);
+  EXPECT_GE(*std::max_element(full.begin(), full.end()), 30);
+  // Far out they look out a quarter as often or less, but still do...
+  EXPECT_LE(farTotal, fullTotal / 3);
+  EXPECT_GE(farTotal, 40 * 480 / (4 * 18 + 8) - 40);
+  // ... and at most the five NPCs that share a turn look out in one frame.
+  EXPECT_LE(*std::max_element(far.begin(), far.end()), 5);
+}
+
+}  // namespace
+}  // namespace npc_test
