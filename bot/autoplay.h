@@ -1,8 +1,11 @@
 #pragma once
 // The bot: plays one mission the way a player would, through the touch input's axes and buttons
 // and the UI's buttons only. It taps its way from the splash to the chosen level, orders the
-// allies standing beside it to follow, walks navigation-mesh paths towards the nearest soldier,
-// aims with the look axes and fires with the fire button until a result panel opens.
+// allies standing beside it to follow, and fights: first whoever faces it from close by, then
+// whoever it sees across the navigation mesh, else it walks the mesh's path to the nearest
+// soldier. It aims with the look axes (a little unsteadily), down the sights at range, reads the
+// hit marker and the health bar off the screen, and fires with the fire button until a result
+// panel opens.
 //
 // Call Step() once before every Runtime::Frame: it reads what the last frame left on screen and
 // feeds the input the next frame takes in. Everything it decides comes from the scene and its
