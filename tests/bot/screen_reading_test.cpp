@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "bot/look_control.h"
 #include "bot/screen_reader.h"
