@@ -420,14 +420,19 @@ void NpcBattleThousandFrame(benchmark::State& state) {
     return;
   }
   battle.Frames(kWarmUpFrames);
-  for (auto _ : state) battle.Frames(kFramesPerRun);
-  state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(kFramesPerRun) * 1e-3,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  double seconds = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    const Clock::time_point started = Clock::now();
+    battle.Frames(kFramesPerRun);
+    seconds += std::chrono::duration<double>(Clock::now() - started).count();
+    frames += kFramesPerRun;
+  }
+  state.counters["ms_per_frame"] = 1e3 * seconds / std::max(frames, 1);
   battle.CountBehaviour(state);
   state.SetLabel("battle frame of 1,000 NPCs, distance levels on, alone");
 }
-BENCHMARK(NpcBattleThousandFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(NpcBattleThousandFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // One NPC's perception (the sight test with its ray, and the registry's closest-target search)
 // in a battle of behaving NPCs spread over a 200 m baked field, frozen mid-fight, against the
