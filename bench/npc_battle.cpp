@@ -411,6 +411,29 @@ void NpcBattleThousand(benchmark::State& state) {
 }
 BENCHMARK(NpcBattleThousand)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Only our side of NpcBattleThousand: the 1,000-NPC battle frame (distance levels on) with no
+// bare crowd beside it, so a profile of it shows the engine's and the NPCs' own costs.
+void NpcBattleThousandFrame(benchmark::State& state) {
+  Battle battle(kBigBattle);
+  if (!battle.problem().empty()) {
+    state.SkipWithError(battle.problem().c_str());
+    return;
+  }
+  battle.Frames(kWarmUpFrames);
+  double seconds = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    const Clock::time_point started = Clock::now();
+    battle.Frames(kFramesPerRun);
+    seconds += std::chrono::duration<double>(Clock::now() - started).count();
+    frames += kFramesPerRun;
+  }
+  state.counters["ms_per_frame"] = 1e3 * seconds / std::max(frames, 1);
+  battle.CountBehaviour(state);
+  state.SetLabel("battle frame of 1,000 NPCs, distance levels on, alone");
+}
+BENCHMARK(NpcBattleThousandFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 // One NPC's perception (the sight test with its ray, and the registry's closest-target search)
 // in a battle of behaving NPCs spread over a 200 m baked field, frozen mid-fight, against the
 // same sight ray asked of the bare physics world (no service in between).

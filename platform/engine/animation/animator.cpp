@@ -63,6 +63,7 @@ void Animator::Build() {
     transitions_.push_back(slot);
   }
   current_ = -1;
+  settled_ = false;
   if (!states_.empty()) Enter(active_.defaultState.empty() ? 0 : FindState(active_.defaultState));
 }
 
@@ -70,7 +71,7 @@ void Animator::OnLateUpdate() { Step(runtime().clock().deltaTime()); }
 
 void Animator::Step(float seconds) {
   if (current_ < 0 || !(seconds > 0)) return;
-  TakeTransition();
+  if (!settled_) settled_ = !TakeTransition();
   timeInState_ += seconds;
   FollowExits();
 }
@@ -106,6 +107,7 @@ void Animator::FollowExits() {
 }
 
 void Animator::Enter(int state) {
+  settled_ = false;
   current_ = state;
   timeInState_ = 0;
 }
@@ -145,12 +147,17 @@ int Animator::GetInteger(std::string_view name) const {
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
+  settled_ = false;
   integers_[static_cast<size_t>(IntegerSlot(name))].value = value;
 }
 
-void Animator::SetTrigger(std::string_view name) { triggers_[static_cast<size_t>(TriggerSlot(name))].set = true; }
+void Animator::SetTrigger(std::string_view name) {
+  settled_ = false;
+  triggers_[static_cast<size_t>(TriggerSlot(name))].set = true;
+}
 
 void Animator::ResetTrigger(std::string_view name) {
+  settled_ = false;
   for (TriggerParameter& trigger : triggers_) {
     if (trigger.name == name) trigger.set = false;
   }

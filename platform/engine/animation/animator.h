@@ -113,6 +113,9 @@ class Animator : public Component {
   std::vector<IntegerParameter> integers_;
   std::vector<TriggerParameter> triggers_;
   int current_ = -1;
+  // No transition could be taken at the last step, and neither the state nor a parameter has
+  // changed since: the next step need not look again (most animators sit in one state).
+  bool settled_ = false;
   double timeInState_ = 0;  // seconds; double so a long idle loop keeps its precision
 };
 

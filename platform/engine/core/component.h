@@ -7,8 +7,10 @@
 // OnStarted. Objects under an inactive parent get no hook until they are first activated. An
 // object destroyed inside its own OnCreated gets no further hook at all.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/core/handle.h"
 #include "platform/engine/core/routine.h"
@@ -54,6 +56,23 @@ class Component : public Object {
 
   // Calls a described operation by name now; false when the type has no such operation.
   bool CallOperation(std::string_view operation, int argument = 0);
+
+  // The per-frame hooks a type overrides, as bits: the runtime calls only those, so a scene of
+  // thousands of components pays nothing for the hooks they leave empty. A hook that is not
+  // Component's own, or that cannot be told from here (hidden by its type), counts as overridden.
+  static constexpr uint8_t kUpdateHook = 1;
+  static constexpr uint8_t kLateUpdateHook = 2;
+  static constexpr uint8_t kFixedUpdateHook = 4;
+  static constexpr uint8_t kEveryFrameHook = kUpdateHook | kLateUpdateHook | kFixedUpdateHook;
+  template <class T>
+  static constexpr uint8_t FrameHooksOf() {
+    using Hook = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnUpdate), Hook>; }) hooks |= kUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnLateUpdate), Hook>; }) hooks |= kLateUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnFixedUpdate), Hook>; }) hooks |= kFixedUpdateHook;
+    return hooks;
+  }
 
  protected:
   virtual void OnCreated() {}

@@ -61,6 +61,9 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<RoutineInfo> routines;
+  // Component::FrameHooksOf the type: which per-frame hooks the runtime calls. Every one until
+  // the type is registered.
+  uint8_t frameHooks = 0xff;
 
   const FieldInfo* FindField(std::string_view field) const;
   const OperationInfo* FindOperation(std::string_view operation) const;
@@ -172,6 +175,7 @@ class TypeRegistry {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->frameHooks = T::template FrameHooksOf<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
       info->create = [] { return std::unique_ptr<Component>(new T()); };
     }

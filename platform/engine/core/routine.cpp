@@ -1,5 +1,6 @@
 #include "platform/engine/core/routine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/engine/base/log.h"
@@ -49,6 +50,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
   if (!routine.valid()) return {};
   Routine::Handle frame = routine.Release();
   const SlotId id = records_.Insert(frame, owner);
+  owned_[owner].push_back(id.index);
   frame.promise().scheduler = this;
   frame.promise().record = id.index;
   RoutineHandle handle(this, id.index, id.generation);
@@ -84,6 +86,7 @@ void Scheduler::Finish(uint32_t index) {
   if (!record) return;
   Routine::Handle frame = record->frame;
   std::vector<SlotId> waiters = std::move(record->waiters);
+  ForgetOwned(record->owner, index);
   records_.Erase(id);  // the slot is free before the frame goes: its destructors may start routines
   frame.destroy();     // runs the frame's destructors, and so ends routines it owned
   for (const SlotId& waiterId : waiters) {
@@ -104,25 +107,39 @@ void Scheduler::Stop(const RoutineHandle& handle) {
   }
 }
 
+void Scheduler::ForgetOwned(const Component* owner, uint32_t index) {
+  auto found = owned_.find(owner);
+  if (found == owned_.end()) return;
+  std::vector<uint32_t>& records = found->second;
+  auto at = std::find(records.begin(), records.end(), index);
+  if (at == records.end()) return;
+  *at = records.back();
+  records.pop_back();
+  if (records.empty()) owned_.erase(found);
+}
+
 void Scheduler::StopAll(const Component* owner) {
   if (!owner) return;
+  auto found = owned_.find(owner);
+  if (found == owned_.end()) return;
+  // Slot order, as a walk of the whole table would stop them. Routines their destructors start
+  // while these stop are not in the list and keep running.
+  std::vector<uint32_t> indices = found->second;
+  std::sort(indices.begin(), indices.end());
   // Mark them all first: finishing one must not resume another of them that waits on it.
   std::vector<RoutineHandle> stopping;
-  records_.ForEach([&](SlotId id, Record& record) {
-    if (record.owner == owner) {
-      record.stopping = true;
-      stopping.emplace_back(this, id.index, id.generation);
-    }
-  });
+  stopping.reserve(indices.size());
+  for (uint32_t index : indices) {
+    const SlotId id = records_.IdAt(index);
+    records_[index].stopping = true;
+    stopping.emplace_back(this, id.index, id.generation);
+  }
   for (const RoutineHandle& handle : stopping) Stop(handle);
 }
 
 size_t Scheduler::RunningCount(const Component* owner) const {
-  size_t count = 0;
-  records_.ForEach([&](SlotId, const Record& record) {
-    if (record.owner == owner) ++count;
-  });
-  return count;
+  auto found = owned_.find(owner);
+  return found == owned_.end() ? 0 : found->second.size();
 }
 
 size_t Scheduler::RunningCount() const { return records_.size(); }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/base/slot_table.h"
@@ -146,6 +147,7 @@ class Scheduler {
 
   void Resume(uint32_t record);
   void Finish(uint32_t record);
+  void ForgetOwned(const Component* owner, uint32_t record);
 
   const Clock& clock_;
   Log& log_;
@@ -154,6 +156,9 @@ class Scheduler {
   SlotTable<Record> records_;
   std::vector<SlotId> waiting_;
   std::vector<SlotId> scratch_;
+  // Each owner's live records by slot index, in no order, so stopping one component's routines
+  // never walks everyone else's: components are quieted by the thousand in a big scene.
+  std::unordered_map<const Component*, std::vector<uint32_t>> owned_;
 };
 
 }  // namespace engine

@@ -67,24 +67,26 @@ void Runtime::Frame(float unscaledSeconds) {
     fixedAccumulator_ -= step;
     clock_.SetInFixedStep(true);
     for (auto& service : services_) service->FixedStep(*this, step);
-    RunHook(&Component::OnFixedUpdate);
+    RunHook(&Component::OnFixedUpdate, Component::kFixedUpdateHook);
     clock_.SetInFixedStep(false);
     ++steps;
   }
   if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, step);
 
-  RunHook(&Component::OnUpdate);
+  RunHook(&Component::OnUpdate, Component::kUpdateHook);
   for (auto& service : services_) service->AfterUpdate(*this);
   scheduler_.RunFrame();
   RunDelayedCalls();
-  RunHook(&Component::OnLateUpdate);
+  RunHook(&Component::OnLateUpdate, Component::kLateUpdateHook);
   for (auto& service : services_) service->AfterFrame(*this);
 
   ApplyPendingSwitch();
   ProcessDestroys();
   if (updatablesDirty_) {
-    updatables_.erase(std::remove(updatables_.begin(), updatables_.end(), nullptr), updatables_.end());
-    for (size_t i = 0; i < updatables_.size(); ++i) updatables_[i]->updateSlot_ = static_cast<int>(i);
+    updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
+                                     [](const Updatable& entry) { return entry.component == nullptr; }),
+                      updatables_.end());
+    for (size_t i = 0; i < updatables_.size(); ++i) updatables_[i].component->updateSlot_ = static_cast<int>(i);
     updatablesDirty_ = false;
   }
   inFrame_ = false;

@@ -264,7 +264,7 @@ class Runtime {
   void AddComponentTo(SceneObject& object, std::unique_ptr<Component> component);
   void SetComponentEnabled(Component& component, bool enabled);
   void RunPendingStarts();
-  void RunHook(void (Component::*hook)());
+  void RunHook(void (Component::*hook)(), uint8_t hookBit);
   void TearDown(SceneObject& object);
   // Every root of the scene, until none is left: a going object's hook may create another.
   void TearDownScene(Scene& scene);
@@ -307,7 +307,13 @@ class Runtime {
   Scene persistent_{"DontDestroyOnLoad", {}};
   std::string emptyName_;
 
-  std::vector<Component*> updatables_;
+  // Enabled components with the frame hooks their type overrides, so a pass skips the rest
+  // without touching them.
+  struct Updatable {
+    Component* component;
+    uint8_t hooks;
+  };
+  std::vector<Updatable> updatables_;
   bool updatablesDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<SceneObject>> pendingObjectDestroys_;

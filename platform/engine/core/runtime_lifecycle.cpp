@@ -129,7 +129,7 @@ void Runtime::GoQuiet(const std::vector<SceneObject*>& objects) {
 void Runtime::HookEnabled(Component& component) {
   component.hooked_ = true;
   component.updateSlot_ = static_cast<int>(updatables_.size());
-  updatables_.push_back(&component);
+  updatables_.push_back({&component, component.type_ ? component.type_->frameHooks : Component::kEveryFrameHook});
   if (!component.started_) pendingStarts_.emplace_back(&component);
   component.OnEnabled();
 }
@@ -138,7 +138,7 @@ void Runtime::HookDisabled(Component& component, bool runHook) {
   if (!component.hooked_) return;
   component.hooked_ = false;
   if (component.updateSlot_ >= 0) {
-    updatables_[static_cast<size_t>(component.updateSlot_)] = nullptr;
+    updatables_[static_cast<size_t>(component.updateSlot_)] = {nullptr, 0};
     component.updateSlot_ = -1;
     updatablesDirty_ = true;
   }
@@ -198,11 +198,12 @@ void Runtime::RunPendingStarts() {
   }
 }
 
-void Runtime::RunHook(void (Component::*hook)()) {
+void Runtime::RunHook(void (Component::*hook)(), uint8_t hookBit) {
   // Components enabled during the pass wait for their started hook, so the count is fixed.
   const size_t count = updatables_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* component = updatables_[i];
+    if ((updatables_[i].hooks & hookBit) == 0) continue;  // also a slot emptied this frame
+    Component* component = updatables_[i].component;
     if (!component || !component->started_) continue;
     (component->*hook)();
   }

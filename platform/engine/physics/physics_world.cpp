@@ -87,6 +87,11 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderHandle> touchedTriggers;
   std::vector<TriggerEvent> events;
 
+  // With a broadphase mask of 0 no pair is ever kept, so finding the pairs of a moved or added
+  // collider is wasted work (a tree walk per moving NPC capsule). Deferred, Bullet would find them
+  // only in a collision pass, which this world never runs: queries and trigger tests walk the
+  // trees themselves.
+  Impl() { broadphase.m_deferedcollide = true; }
   ~Impl() {
     // The Bullet world must let go of every object before the objects die.
     for (Slot& slot : slots) {

@@ -147,6 +147,34 @@ TEST_F(AnimatorTest, TriggerWaitsForAStateThatCanTakeItAndResetClearsIt) {
   EXPECT_TRUE(model.IsInState("Aim"));
 }
 
+// An animator with nothing to take stops looking until its state or a parameter changes: each
+// kind of change must make it look again.
+TEST_F(AnimatorTest, ASettledAnimatorLooksAgainAfterAnExitATriggerOrAnInteger) {
+  Animator& model = StartWithTable(R"({"default": "Intro", "states": [
+      {"name": "Intro", "length": 0.1, "loop": false, "exitTo": "Aim"}, {"name": "Aim", "length": 1},
+      {"name": "Fire", "length": 0.25, "loop": false}, {"name": "Stand", "length": 1}],
+    "transitions": [{"from": "Aim", "to": "Fire", "trigger": "Shoot"},
+                    {"from": "Fire", "to": "Stand", "integer": "Mode", "equals": 1},
+                    {"from": "Stand", "to": "Aim", "trigger": "Ready"}]})");
+  model.SetTrigger("Shoot");
+  RunFrames(3);
+  EXPECT_TRUE(model.IsInState("Intro"));
+  RunFrames(6);  // Intro's exit enters Aim, which takes the waiting trigger
+  EXPECT_TRUE(model.IsInState("Fire"));
+  EXPECT_FALSE(model.IsTriggerSet("Shoot"));
+
+  RunFrames(30);  // Fire holds its last pose, nothing to take
+  EXPECT_TRUE(model.IsInState("Fire"));
+  model.SetInteger("Mode", 1);
+  RunFrames(1);
+  EXPECT_TRUE(model.IsInState("Stand"));
+
+  RunFrames(10);
+  model.SetTrigger("Ready");
+  RunFrames(1);
+  EXPECT_TRUE(model.IsInState("Aim"));
+}
+
 TEST_F(AnimatorTest, NormalisedTimeAdvancesWithScaledTimeByTheStateLength) {
   struct Case {
     const char* name;

@@ -115,6 +115,59 @@ TEST_F(LifecycleTest, ComponentAddedAtRunTimeGetsItsHooks) {
   EXPECT_EQ(Journal()[2], "?:started");
 }
 
+// Frame hooks overridden in each way a type can: the runtime calls only the hooks a type
+// overrides, so each of these must still hear exactly the hooks it has, as often as a type
+// that overrides all three.
+struct CountsEveryHook : engine::Component {
+  int updates = 0, lateUpdates = 0, fixedUpdates = 0;
+  void OnUpdate() override { ++updates; }
+  void OnLateUpdate() override { ++lateUpdates; }
+  void OnFixedUpdate() override { ++fixedUpdates; }
+};
+struct UpdatesInItsBase : engine::Component {
+  int updates = 0;
+
+ protected:
+  void OnUpdate() override { ++updates; }
+};
+struct InheritsItsUpdate : UpdatesInItsBase {};
+class LateUpdatesPrivately : public engine::Component {
+ public:
+  int lateUpdates = 0;
+
+ private:
+  void OnLateUpdate() override { ++lateUpdates; }
+};
+struct FixedUpdatesOnly : engine::Component {
+  int fixedUpdates = 0;
+  void OnFixedUpdate() override { ++fixedUpdates; }
+};
+struct NoFrameHook : engine::Component {};
+
+using C = engine::Component;
+static_assert(C::FrameHooksOf<CountsEveryHook>() == C::kEveryFrameHook);
+static_assert(C::FrameHooksOf<InheritsItsUpdate>() == C::kUpdateHook);
+static_assert(C::FrameHooksOf<LateUpdatesPrivately>() == C::kLateUpdateHook);
+static_assert(C::FrameHooksOf<FixedUpdatesOnly>() == C::kFixedUpdateHook);
+static_assert(C::FrameHooksOf<NoFrameHook>() == 0);
+
+TEST_F(LifecycleTest, EachFrameHookReachesEveryTypeThatOverridesItHoweverItDoes) {
+  WriteScene("Empty", R"({"objects": [{"name": "Host"}]})");
+  Start("Empty");
+  SceneObject& host = *runtime().Find("Host");
+  auto* every = host.AddComponent<CountsEveryHook>();
+  host.AddComponent<NoFrameHook>();
+  auto* inherited = host.AddComponent<InheritsItsUpdate>();
+  auto* hidden = host.AddComponent<LateUpdatesPrivately>();
+  auto* fixed = host.AddComponent<FixedUpdatesOnly>();
+  RunFrames(90);
+  ASSERT_EQ(every->updates, 90);
+  EXPECT_GT(every->fixedUpdates, 0);
+  EXPECT_EQ(inherited->updates, every->updates);
+  EXPECT_EQ(hidden->lateUpdates, every->lateUpdates);
+  EXPECT_EQ(fixed->fixedUpdates, every->fixedUpdates);
+}
+
 TEST_F(LifecycleTest, CloneCopiesFieldsRemapsInnerReferencesAndRunsHooks) {
   WriteScene("Template", R"({"objects": [
     {"name": "Outside"},

@@ -13,6 +13,16 @@ using engine::Seconds;
 // Routines that note each step together with the frame it ran in.
 class Stepper : public engine::Component {
  public:
+  struct NoteOnEnd {
+    Stepper* stepper;
+    std::string what;
+    ~NoteOnEnd() { stepper->Note(what); }
+  };
+  struct StartOnEnd {
+    Stepper* stepper;
+    ~StartOnEnd() { stepper->late = stepper->StartRoutine(stepper->Held("late")); }
+  };
+
   std::vector<std::string> steps;
   RoutineHandle child;
   int delayedCalls = 0;
@@ -47,6 +57,18 @@ class Stepper : public engine::Component {
     Note("child-ran");
     co_return;
   }
+  // Waits frame after frame, noting `name` when its frame goes (stopped or not).
+  Routine Held(std::string name) {
+    NoteOnEnd guard{this, "end-" + name};
+    for (;;) co_await NextFrame();
+  }
+  // Like Held, but its end starts another routine of the same owner.
+  Routine StartsOneWhenItEnds() {
+    StartOnEnd guard{this};
+    for (;;) co_await NextFrame();
+  }
+  RoutineHandle late;
+
   Routine Parent(bool childWaits) {
     Note("parent-before");
     if (childWaits) {
@@ -216,6 +238,78 @@ TEST_F(RoutineTest, DelayedCallsRunAfterScaledSecondsAndStopWithTheirObject) {
 
   stepper->Invoke("Missing", 0.1f);
   EXPECT_TRUE(logs().Contains("no operation 'Missing'"));
+}
+
+// Two owners whose routines sit in interleaved slots of the one scheduler.
+class StopAllOwnersTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    engine::TypeRegistry::Instance().Register<Stepper>("Stepper");
+    RuntimeTest::SetUp();
+    WriteScene("Two", R"({"objects": [{"name": "A", "components": [{"type": "Stepper"}]},
+                                       {"name": "B", "components": [{"type": "Stepper"}]}]})");
+    Start("Two");
+    a = runtime().Find("A")->GetComponent<Stepper>();
+    b = runtime().Find("B")->GetComponent<Stepper>();
+    RunFrames(1);
+  }
+  size_t Running(const Stepper* owner) { return runtime().scheduler().RunningCount(owner); }
+  Stepper* a = nullptr;
+  Stepper* b = nullptr;
+};
+
+TEST_F(StopAllOwnersTest, StopsEveryRoutineOfItsOwnerInSlotOrderAndNoneOfAnothers) {
+  RoutineHandle first = a->StartRoutine(a->Held("a1"));
+  RoutineHandle other1 = b->StartRoutine(b->Held("b1"));
+  a->StartRoutine(a->Held("a2"));
+  a->StartRoutine(a->Parent(true));  // a parent waiting on its child: both a's
+  RoutineHandle other2 = b->StartRoutine(b->Held("b2"));
+  a->StartRoutine(a->Held("a3"));
+  // a4 takes a1's freed slot, so slot order is no longer start order.
+  a->StopRoutine(first);
+  a->StartRoutine(a->Held("a4"));
+  EXPECT_EQ(Running(a), 5u);
+  EXPECT_EQ(Running(b), 2u);
+  a->steps.clear();
+
+  a->StopAllRoutines();
+  EXPECT_EQ(Running(a), 0u);
+  EXPECT_THAT(a->steps, testing::ElementsAre("end-a4@1", "end-a2@1", "end-a3@1"));
+  EXPECT_TRUE(other1.running());
+  EXPECT_TRUE(other2.running());
+  EXPECT_EQ(Running(b), 2u);
+  RunFrames(3);
+  EXPECT_EQ(a->steps.size(), 3u) << "a stopped parent resumed or its child stepped on";
+
+  // b's routines now reuse a's slots; stopping b leaves a's new one alone.
+  RoutineHandle again = a->StartRoutine(a->Held("a5"));
+  b->StartRoutine(b->Held("b3"));
+  b->StopAllRoutines();
+  EXPECT_EQ(Running(b), 0u);
+  EXPECT_FALSE(other1.running());
+  EXPECT_FALSE(other2.running());
+  EXPECT_THAT(b->steps, testing::ElementsAre(testing::StartsWith("end-b"), testing::StartsWith("end-b"),
+                                             testing::StartsWith("end-b")));
+  EXPECT_TRUE(again.running());
+  EXPECT_EQ(Running(a), 1u);
+  a->StopAllRoutines();
+  EXPECT_EQ(runtime().scheduler().RunningCount(), 0u);
+  a->StopAllRoutines();  // an owner with none left: nothing to do
+  EXPECT_EQ(runtime().scheduler().RunningCount(), 0u);
+}
+
+TEST_F(StopAllOwnersTest, ARoutineStartedWhileItsOwnerStopsKeepsRunningAndIsCountedAndStoppedNextTime) {
+  a->StartRoutine(a->StartsOneWhenItEnds());
+  b->StartRoutine(b->Held("b1"));
+  a->StopAllRoutines();
+  ASSERT_TRUE(a->late.running());
+  EXPECT_EQ(Running(a), 1u);
+  RunFrames(2);
+  EXPECT_TRUE(a->late.running());
+  a->StopAllRoutines();
+  EXPECT_FALSE(a->late.running());
+  EXPECT_EQ(Running(a), 0u);
+  EXPECT_EQ(Running(b), 1u);
 }
 
 }  // namespace
