@@ -76,11 +76,31 @@ class NPCRegistry::SearchGrid {
       for (const auto& entry : entries_) consider(*entry);
       return best ? best->agent.get() : nullptr;
     }
-    for (double x = lowX; x <= highX; ++x) {
-      for (double z = lowZ; z <= highZ; ++z) {
-        auto cell = cells_.find(Key(static_cast<int64_t>(x), static_cast<int64_t>(z)));
-        if (cell == cells_.end()) continue;
-        for (uint32_t index : cell->second) consider(*entries_[index]);
+    auto visit = [&](double x, double z) {
+      if (x < lowX || x > highX || z < lowZ || z > highZ) return;
+      auto cell = cells_.find(Key(static_cast<int64_t>(x), static_cast<int64_t>(z)));
+      if (cell == cells_.end()) return;
+      for (uint32_t index : cell->second) consider(*entries_[index]);
+    };
+    // Rings of cells outward from the position's own: every point of ring k lies at least k - 1
+    // cells away, so once that is past the best distance no farther ring can hold a closer one
+    // (or an equal one, which the tie rule would have to weigh).
+    const double centreX = std::floor(double(position.x) / kCellSize);
+    const double centreZ = std::floor(double(position.z) / kCellSize);
+    const double rings = std::max(std::max(centreX - lowX, highX - centreX), std::max(centreZ - lowZ, highZ - centreZ));
+    for (double ring = 0; ring <= rings; ++ring) {
+      if (ring >= 1 && (ring - 1) * kCellSize > double(bestDistance)) break;
+      if (ring == 0) {
+        visit(centreX, centreZ);
+        continue;
+      }
+      for (double x = centreX - ring; x <= centreX + ring; ++x) {
+        visit(x, centreZ - ring);
+        visit(x, centreZ + ring);
+      }
+      for (double z = centreZ - ring + 1; z <= centreZ + ring - 1; ++z) {
+        visit(centreX - ring, z);
+        visit(centreX + ring, z);
       }
     }
     return best ? best->agent.get() : nullptr;

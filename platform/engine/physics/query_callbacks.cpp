@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace engine::physics_detail {
@@ -78,6 +79,46 @@ std::optional<btScalar> EnterSphere(const btVector3& from, const btVector3& delt
   return t;
 }
 
+// The same for a capsule round the segment from -halfHeight to +halfHeight on `upAxis`: the
+// earliest entry into its side (an infinite cylinder, where the point is within the segment's
+// span) or into either end's sphere. Nothing when it misses or starts inside.
+std::optional<btScalar> EnterCapsule(const btVector3& from, const btVector3& delta, btScalar radius,
+                                     btScalar halfHeight, int upAxis, btVector3& normal) {
+  btVector3 axis(0, 0, 0);
+  axis[upAxis] = 1;
+  const btScalar along = btClamped(from.dot(axis), -halfHeight, halfHeight);
+  if ((from - axis * along).length2() <= radius * radius) return std::nullopt;  // inside
+
+  std::optional<btScalar> best;
+  // The side: only the motion across the axis counts.
+  const btVector3 across = from - axis * from.dot(axis);
+  const btVector3 acrossDelta = delta - axis * delta.dot(axis);
+  const btScalar a = acrossDelta.length2();
+  if (a > 0) {
+    const btScalar b = across.dot(acrossDelta);
+    const btScalar c = across.length2() - radius * radius;
+    const btScalar discriminant = b * b - a * c;
+    if (c > 0 && discriminant >= 0) {
+      const btScalar t = (-b - btSqrt(discriminant)) / a;
+      const btScalar height = (from + delta * t).dot(axis);
+      if (t >= 0 && t <= 1 && btFabs(height) <= halfHeight) {
+        best = t;
+        normal = (across + acrossDelta * t).normalized();
+      }
+    }
+  }
+  // The ends.
+  for (const btScalar end : {halfHeight, -halfHeight}) {
+    btVector3 endNormal;
+    const std::optional<btScalar> t = EnterSphere(from - axis * end, delta, radius, endNormal);
+    if (t && (!best || *t < *best)) {
+      best = t;
+      normal = endNormal;
+    }
+  }
+  return best;
+}
+
 class RayVisitor : public btBroadphaseRayCallback {
  public:
   RayVisitor(const RaySegment& ray, btCollisionWorld::RayResultCallback& result)
@@ -101,7 +142,7 @@ class RayVisitor : public btBroadphaseRayCallback {
 
     const btCollisionShape* shape = object->getCollisionShape();
     const int type = shape->getShapeType();
-    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE) {
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) {
       btCollisionWorld::rayTestSingle(from_, to_, object, shape, object->getWorldTransform(), result_);
       return true;
     }
@@ -109,12 +150,17 @@ class RayVisitor : public btBroadphaseRayCallback {
     const btVector3 localFrom = pose.invXform(ray_.from);
     const btVector3 localDelta = pose.getBasis().transpose() * (ray_.to - ray_.from);
     btVector3 localNormal;
-    const std::optional<btScalar> fraction =
-        type == BOX_SHAPE_PROXYTYPE
-            ? EnterBox(localFrom, localDelta, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                       localNormal)
-            : EnterSphere(localFrom, localDelta, static_cast<const btSphereShape*>(shape)->getRadius(),
+    std::optional<btScalar> fraction;
+    if (type == BOX_SHAPE_PROXYTYPE) {
+      fraction = EnterBox(localFrom, localDelta, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
                           localNormal);
+    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
+      fraction = EnterSphere(localFrom, localDelta, static_cast<const btSphereShape*>(shape)->getRadius(), localNormal);
+    } else {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      fraction = EnterCapsule(localFrom, localDelta, capsule->getRadius(), capsule->getHalfHeight(),
+                              capsule->getUpAxis(), localNormal);
+    }
     if (fraction && *fraction < result_.m_closestHitFraction) {
       btCollisionWorld::LocalRayResult hit(object, nullptr, pose.getBasis() * localNormal, *fraction);
       result_.addSingleResult(hit, true);

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/engine/base/random.h"
 #include "platform/engine/physics/physics_world.h"
 #include "tests/engine/physics/level_builder.h"
 #include "tests/support/math_expect.h"
@@ -152,6 +158,61 @@ TEST(RaycastTest, HitsBoxesOnTheirExactFacesUpToTheCorners) {
 }
 
 // ---- Inside rules --------------------------------------------------------------------------
+
+// Capsules are hit by an exact test of our own. Its point lies on the capsule's surface, and it
+// agrees with Bullet's GJK ray cast on the same capsule, which stops up to a centimetre or so
+// early on grazing rays: the same rays hit, at about the same distance, with the same normal.
+TEST(RaycastTest, CapsulesAreHitWhereBulletsGjkCastHitsThem) {
+  Random random(7);
+  int hits = 0;
+  for (int n = 0; n < 400; ++n) {
+    SCOPED_TRACE(n);
+    const float radius = random.Range(0.2f, 1.0f);
+    const float height = random.Range(2 * radius, 4.0f);
+    const Vec3 position{random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f)};
+    const Quat rotation = Euler(random.Range(-90.0f, 90.0f), random.Range(0.0f, 360.0f), random.Range(-90.0f, 90.0f));
+    PhysicsWorld world;
+    ColliderDesc desc;
+    desc.shape = CapsuleShape{radius, height};
+    desc.position = position;
+    desc.rotation = rotation;
+    world.AddCollider(desc);
+    // From a point outside, towards a point near the capsule.
+    const Vec3 from = position + Normalized(Vec3{random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f),
+                                                 random.Range(-1.0f, 1.0f)}) * 6.0f;
+    const Vec3 aim = position + Vec3{random.Range(-1.0f, 1.0f), random.Range(-1.5f, 1.5f), random.Range(-1.0f, 1.0f)};
+    const std::optional<QueryHit> ours = world.Linecast(from, aim + (aim - from));
+
+    btCapsuleShape capsule(radius, height - 2 * radius);
+    btCollisionObject object;
+    object.setCollisionShape(&capsule);
+    const btTransform pose(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                           btVector3(position.x, position.y, position.z));
+    object.setWorldTransform(pose);
+    const Vec3 to = aim + (aim - from);
+    btTransform start;
+    start.setIdentity();
+    start.setOrigin(btVector3(from.x, from.y, from.z));
+    btTransform end;
+    end.setIdentity();
+    end.setOrigin(btVector3(to.x, to.y, to.z));
+    btCollisionWorld::ClosestRayResultCallback bullet(start.getOrigin(), end.getOrigin());
+    bullet.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    btCollisionWorld::rayTestSingle(start, end, &object, &capsule, pose, bullet);
+
+    ASSERT_EQ(ours.has_value(), bullet.hasHit());
+    if (!ours) continue;
+    ++hits;
+    const Vec3 up = rotation * Vec3{0, 1, 0};
+    const float half = 0.5f * height - radius;
+    const float along = std::clamp(glm::dot(ours->point - position, up), -half, half);
+    EXPECT_NEAR(glm::length(ours->point - (position + up * along)), radius, 1e-4f) << "on the surface";
+    EXPECT_NEAR(ours->distance, bullet.m_closestHitFraction * glm::length(to - from), 2e-2f);
+    const btVector3 normal = bullet.m_hitNormalWorld.normalized();
+    EXPECT_VEC_NEAR(ours->normal, (Vec3{normal.x(), normal.y(), normal.z()}), 2e-2f);
+  }
+  EXPECT_GT(hits, 100) << "the rays must mostly hit for the comparison to say much";
+}
 
 TEST(RaycastTest, ARayStartingInsideASolidColliderSkipsItButAMeshStillBlocks) {
   struct Case {
