@@ -26,26 +26,25 @@ float TurnBetween(float from, float to) {
   return turn;
 }
 
-LookPush PushTowards(const engine::Transform& view, const engine::Vec3& point) {
+namespace {
+// The push that turns the view's yaw towards `point` and its pitch to `pitch` degrees.
+LookPush PushToYawAndPitch(const engine::Transform& view, const engine::Vec3& point, float pitch) {
   const engine::Vec3 facing = view.forward();
-  const engine::Vec3 wanted = point - view.position();
   LookPush push;
-  push.yawError = TurnBetween(YawOf(facing), YawOf(wanted));
-  push.pitchError = PitchOf(wanted) - PitchOf(facing);
+  push.yawError = TurnBetween(YawOf(facing), YawOf(point - view.position()));
+  push.pitchError = pitch - PitchOf(facing);
   push.x = Push(push.yawError);
   push.y = Push(push.pitchError);
   return push;
 }
+}  // namespace
+
+LookPush PushTowards(const engine::Transform& view, const engine::Vec3& point) {
+  return PushToYawAndPitch(view, point, PitchOf(point - view.position()));
+}
 
 LookPush PushAlong(const engine::Transform& view, const engine::Vec3& point) {
-  const engine::Vec3 facing = view.forward();
-  const engine::Vec3 wanted = point - view.position();
-  LookPush push;
-  push.yawError = TurnBetween(YawOf(facing), YawOf(wanted));
-  push.pitchError = -PitchOf(facing);
-  push.x = Push(push.yawError);
-  push.y = Push(push.pitchError);
-  return push;
+  return PushToYawAndPitch(view, point, 0);
 }
 
 }  // namespace bot
