@@ -95,7 +95,7 @@ void Autoplay::Step() {
   }
   if (screen_.result != Result::None) {
     Feed(0, 0, 0, 0);
-    HoldAim(false, false);
+    AimAndCrouch(false, false);
     PullTrigger(false);
     return;
   }
@@ -167,7 +167,7 @@ void Autoplay::PlayMission(float dt) {
   engine::SceneObject* soldier = ChooseTarget(at);
   if (!soldier) {
     Feed(0, 0, 0, 0);
-    HoldAim(false, false);
+    AimAndCrouch(false, false);
     PullTrigger(false);
     return;
   }
@@ -196,7 +196,7 @@ bool Autoplay::OrderAllies(const engine::Transform& view) {
   const engine::SceneObject& ally = *allies_.front();
   const LookPush push = PushTowards(view, ally.transform().position() + Vec3{0, kChestHeight, 0});
   Feed(0, 0, push.x, push.y);
-  HoldAim(false, false);
+  AimAndCrouch(false, false);
   PullTrigger(false);
   allyTime_ += runtime_.clock().deltaTime();
   const bool lookingAtIt = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
@@ -335,7 +335,7 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
   if (FigureInTheWay(view.position(), soldier)) {
     if (clearingSide_ == 0) clearingSide_ = random_() % 2 == 0 ? 1 : -1;
     Feed(static_cast<float>(clearingSide_), 0, push.x, push.y);
-    HoldAim(false, false);
+    AimAndCrouch(false, false);
     PullTrigger(false);
     return;
   }
@@ -351,7 +351,7 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
   // Crouched across open ground; standing to shoot over what stands between (low cover the
   // soldier is seen across).
   const bool aim = settings_.fire && distance > kHipFireDistance;
-  HoldAim(aim, aim && openGround);
+  AimAndCrouch(aim, aim && openGround);
   PullTrigger(onTarget && settings_.fire);
   // Shot after shot without the hit marker at one the mesh says is behind something: the shots
   // hit that instead, so it steps aside to shoot past it.
@@ -413,11 +413,11 @@ void Autoplay::WalkTowards(const engine::Transform& view, const Vec3& from, cons
     sidestep_ += sidestep_ > 0 ? -1 : 1;
   }
   Feed(sideways, forward, push.x, push.y);
-  HoldAim(false, false);
+  AimAndCrouch(false, false);
   PullTrigger(false);
 }
 
-void Autoplay::HoldAim(bool aim, bool crouch) {
+void Autoplay::AimAndCrouch(bool aim, bool crouch) {
   touch::TouchInput& input = touch::Input(runtime_);
   input.SetButton(Button::Aim, aim);
   // Crouch is a toggle, so it taps only to change.

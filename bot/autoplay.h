@@ -70,7 +70,7 @@ class Autoplay {
   void Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt);
   void WalkTowards(const engine::Transform& view, const engine::Vec3& from, const engine::Vec3& goal, float dt);
   // The aim button held or not, and the stance: crouched shows less of the player to soldiers.
-  void HoldAim(bool aim, bool crouch);
+  void AimAndCrouch(bool aim, bool crouch);
   void PullTrigger(bool onTarget);
   void Feed(float moveX, float moveY, float lookX, float lookY);
   NavRoute* Route();

@@ -14,6 +14,7 @@
 #include "game/saved_keys.h"
 #include "platform/fps/player_character.h"
 #include "platform/soldiers/enemy_soldier.h"
+#include "tests/game/link_recorder.h"
 #include "tests/game/navigation_cache.h"
 #include "tests/support/game_fixture.h"
 
@@ -37,10 +38,7 @@ class MissionTest : public testsupport::GameTest {
   }
   void PrepareRuntime(engine::Runtime& runtime) override {
     GameTest::PrepareRuntime(runtime);
-    runtime.app().SetLinkOpener([this](const std::string& link) {
-      openedLinks.push_back(link);
-      return true;
-    });
+    RecordOpenedLinks(runtime, openedLinks);
   }
 
   // Saves the level number as the level selection would, then starts the scene and runs its

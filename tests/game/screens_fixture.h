@@ -12,6 +12,7 @@
 
 #include "game/saved_keys.h"
 #include "platform/engine/ui/widgets.h"
+#include "tests/game/link_recorder.h"
 #include "tests/game/navigation_cache.h"
 #include "tests/support/game_fixture.h"
 
@@ -27,10 +28,7 @@ class ScreensTest : public testsupport::GameTest {
   }
   void PrepareRuntime(engine::Runtime& runtime) override {
     GameTest::PrepareRuntime(runtime);
-    runtime.app().SetLinkOpener([this](const std::string& link) {
-      openedLinks.push_back(link);
-      return true;
-    });
+    RecordOpenedLinks(runtime, openedLinks);
   }
 
   // Starts the scene and runs its first frame, so its components have started.
