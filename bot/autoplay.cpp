@@ -250,6 +250,17 @@ int Autoplay::Rank(const engine::SceneObject& figure, const Vec3& from) {
 }
 
 engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
+  auto available = [&](const engine::SceneObject* soldier) {
+    if (!soldier || Down(*soldier)) return false;
+    for (const Target& target : targets_) {
+      if (target.object == soldier) return target.givenUpUntil <= missionTime_;
+    }
+    return true;
+  };
+  engine::SceneObject* current = current_.get();
+  if (available(current) && missionTime_ < rethinkAt_) return current;
+  rethinkAt_ = missionTime_ + kRethinkSeconds;
+
   // The soldiers, and any other figure not on the player's side that turns on it: those shoot
   // back, though only soldiers count.
   std::vector<engine::SceneObject*> soldiers = runtime_.FindAllWithTag("Enemy");
@@ -264,16 +275,6 @@ engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
                                    [soldier](const Target& target) { return target.object == soldier; });
     if (!known) targets_.push_back({engine::Ref<engine::SceneObject>(soldier), 0});
   }
-  auto available = [&](const engine::SceneObject* soldier) {
-    if (!soldier || Down(*soldier)) return false;
-    for (const Target& target : targets_) {
-      if (target.object == soldier) return target.givenUpUntil <= missionTime_;
-    }
-    return true;
-  };
-  engine::SceneObject* current = current_.get();
-  if (available(current) && missionTime_ < rethinkAt_) return current;
-  rethinkAt_ = missionTime_ + kRethinkSeconds;
 
   // First whoever aims at the player, then whoever can be shot from here, then the nearest walk;
   // the one it fights now wins a tie of rank.
