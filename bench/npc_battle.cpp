@@ -314,6 +314,9 @@ void NpcBattleDistanceLevels(benchmark::State& state) {
         });
   }
   timer.Report(state, kFramesPerRun, 0.5);
+  battle.navigation().SetDistanceLevels(true);
+  battle.Frames(1);
+  battle.CountLevels(state);
   battle.CountBehaviour(state);
   state.SetLabel("battle frame (50 allies, 200 hostiles), distance levels on vs off");
 }
