@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/base/data_folders.h"
@@ -145,10 +147,17 @@ class Runtime {
     services_.push_back(std::move(service));
     return raw;
   }
+  // The first service that is an S. Asked many times a frame (every sight test), so a final
+  // service type is matched by its exact type, without a cast through the hierarchy.
   template <class S>
   S* service() const {
     for (const auto& s : services_) {
-      if (auto* match = dynamic_cast<S*>(s.get())) return match;
+      if constexpr (std::is_final_v<S>) {
+        const EngineService& candidate = *s;
+        if (typeid(candidate) == typeid(S)) return static_cast<S*>(s.get());
+      } else if (auto* match = dynamic_cast<S*>(s.get())) {
+        return match;
+      }
     }
     return nullptr;
   }
