@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 #include "npc/ai.h"
 #include "npc/factions.h"
@@ -13,9 +12,12 @@
 
 namespace npc {
 
-// The registered agents bucketed by where they stand on the ground plane, in square cells. Each
-// entry hangs an observer on its agent's transform, so a move only marks the entry and the next
-// search re-buckets the marked ones: a search never walks the whole list.
+// The registered agents bucketed by where they stand on the ground plane, in square cells of a
+// dense window that grows to take in every agent (those too far out for it share one list that
+// every search reads). A cell holds its agents' positions inline, so a search reads them in a
+// row and looks at an agent itself only when it could be the nearest. Each entry hangs an
+// observer on its agent's transform, so a move only marks the entry and the next search
+// re-buckets the marked ones: a search never walks the whole list.
 class NPCRegistry::SearchGrid {
  public:
   ~SearchGrid() { Clear(); }
@@ -33,10 +35,11 @@ class NPCRegistry::SearchGrid {
         entry->agent = agent;
         entry->body = &agent->object();
         entry->body->transform().AddObserver(*entry);
-        Place(*entry);
       }
       entries_.push_back(std::move(entry));
     }
+    FitWindowToEntries();
+    for (const auto& entry : entries_) Place(*entry);
     stale_ = false;
   }
 
@@ -51,45 +54,81 @@ class NPCRegistry::SearchGrid {
   }
 
   // The nearest entry passing `accept` closer than `radius`, ties to the lowest index (the first
-  // registered), exactly as a scan of the whole list in order would pick.
+  // registered), exactly as a scan of the whole list in order would pick: every distance that
+  // decides is the same engine::Distance the scan takes; the cheaper bounds before it only pass
+  // over agents that cannot be as close as the best so far.
   template <class Accept>
   AI* Nearest(const engine::Vec3& position, float radius, Accept&& accept) const {
-    const Entry* best = nullptr;
+    AI* best = nullptr;
+    uint32_t bestIndex = 0;
     float bestDistance = radius;
-    auto consider = [&](const Entry& entry) {
-      if (!entry.bucketed) return;
-      const float distance = engine::Distance(position, entry.position);
-      if (!(distance < bestDistance || (best && distance == bestDistance && entry.index < best->index))) return;
-      AI* agent = entry.agent.get();
+    // Float distances between far-out points round by up to a few parts in 10^7 of the
+    // coordinates: the bounds keep a margin well above that.
+    const double slack =
+        1e-5 * (1.0 + std::abs(double(position.x)) + std::abs(double(position.y)) + std::abs(double(position.z)));
+    double reach = double(bestDistance) + slack;  // no closer or equal agent lies beyond
+    auto consider = [&](const Slot& slot) {
+      const engine::Vec3 offset = slot.position - position;
+      if (!(double(glm::dot(offset, offset)) <= reach * reach)) return;
+      // engine::Distance(position, slot.position), to the bit: the length of the same offset.
+      const float distance = glm::length(offset);
+      if (!(distance < bestDistance || (best && distance == bestDistance && slot.index < bestIndex))) return;
+      AI* agent = slot.agent.get();
       if (!agent || !accept(*agent)) return;
-      best = &entry;
+      best = agent;
+      bestIndex = slot.index;
       bestDistance = distance;
+      reach = double(bestDistance) + slack;
     };
+    for (const Slot& slot : outside_) consider(slot);
     // The cells the reach's square covers on the ground plane: a 3D distance below the radius is
     // a ground distance below it too. A reach wider than the list is worth scanning whole.
-    const double lowX = std::floor((double(position.x) - radius) / kCellSize);
-    const double highX = std::floor((double(position.x) + radius) / kCellSize);
-    const double lowZ = std::floor((double(position.z) - radius) / kCellSize);
-    const double highZ = std::floor((double(position.z) + radius) / kCellSize);
+    const double lowX = std::floor((double(position.x) - radius) / cellSize_);
+    const double highX = std::floor((double(position.x) + radius) / cellSize_);
+    const double lowZ = std::floor((double(position.z) - radius) / cellSize_);
+    const double highZ = std::floor((double(position.z) + radius) / cellSize_);
     const double cellCount = (highX - lowX + 1) * (highZ - lowZ + 1);
     if (!(cellCount <= double(entries_.size()))) {
-      for (const auto& entry : entries_) consider(*entry);
-      return best ? best->agent.get() : nullptr;
+      for (const auto& entry : entries_) {
+        if (entry->bucketed) consider(Slot{entry->position, entry->index, entry->agent});
+      }
+      return best;
     }
+    // Only the window's cells hold anyone.
+    const double firstX = std::max(lowX, double(originX_));
+    const double lastX = std::min(highX, double(originX_) + width_ - 1);
+    const double firstZ = std::max(lowZ, double(originZ_));
+    const double lastZ = std::min(highZ, double(originZ_) + depth_ - 1);
+    if (firstX > lastX || firstZ > lastZ) return best;
     auto visit = [&](double x, double z) {
-      if (x < lowX || x > highX || z < lowZ || z > highZ) return;
-      auto cell = cells_.find(Key(static_cast<int64_t>(x), static_cast<int64_t>(z)));
-      if (cell == cells_.end()) return;
-      for (uint32_t index : cell->second) consider(*entries_[index]);
+      if (x < firstX || x > lastX || z < firstZ || z > lastZ) return;
+      const auto column = static_cast<size_t>(x - double(originX_));
+      const auto row = static_cast<size_t>(z - double(originZ_));
+      const std::vector<Slot>& cell = cells_[row * size_t(width_) + column];
+      if (cell.empty()) return;
+      // The cell's nearest ground point: a cell wholly beyond the reach is passed over.
+      const double nearX = std::clamp(double(position.x), x * cellSize_, (x + 1) * cellSize_) - position.x;
+      const double nearZ = std::clamp(double(position.z), z * cellSize_, (z + 1) * cellSize_) - position.z;
+      if (nearX * nearX + nearZ * nearZ > reach * reach) return;
+      for (const Slot& slot : cell) consider(slot);
     };
-    // Rings of cells outward from the position's own: every point of ring k lies at least k - 1
-    // cells away, so once that is past the best distance no farther ring can hold a closer one
-    // (or an equal one, which the tie rule would have to weigh).
-    const double centreX = std::floor(double(position.x) / kCellSize);
-    const double centreZ = std::floor(double(position.z) / kCellSize);
-    const double rings = std::max(std::max(centreX - lowX, highX - centreX), std::max(centreZ - lowZ, highZ - centreZ));
+    // Rings of cells outward from the position's own: ring k lies outside the block of the
+    // 2k - 1 cells round it, so once the nearest ground point beyond that block is past the
+    // reach, no farther ring can hold a closer agent (or an equal one, which the tie rule would
+    // have to weigh).
+    const double centreX = std::floor(double(position.x) / cellSize_);
+    const double centreZ = std::floor(double(position.z) / cellSize_);
+    const double rings = std::max(std::max(centreX - firstX, lastX - centreX), std::max(centreZ - firstZ, lastZ - centreZ));
     for (double ring = 0; ring <= rings; ++ring) {
-      if (ring >= 1 && (ring - 1) * kCellSize > double(bestDistance)) break;
+      if (ring >= 1) {
+        const double blockLowX = (centreX - ring + 1) * cellSize_;
+        const double blockHighX = (centreX + ring) * cellSize_;
+        const double blockLowZ = (centreZ - ring + 1) * cellSize_;
+        const double blockHighZ = (centreZ + ring) * cellSize_;
+        const double beyond = std::min(std::min(position.x - blockLowX, blockHighX - position.x),
+                                       std::min(position.z - blockLowZ, blockHighZ - position.z));
+        if (beyond > reach) break;
+      }
       if (ring == 0) {
         visit(centreX, centreZ);
         continue;
@@ -103,11 +142,26 @@ class NPCRegistry::SearchGrid {
         visit(centreX + ring, z);
       }
     }
-    return best ? best->agent.get() : nullptr;
+    return best;
   }
 
  private:
-  static constexpr double kCellSize = 10.0;  // m: a 30 m reach reads 7 x 7 cells at most
+  // The cells' side follows how thinly the agents stand, set when the list changes: about four
+  // agents to a cell where they spread evenly, so a search reads a few cells of a few agents.
+  static constexpr double kAgentsPerCellSide = 1.4;  // a cell's side over the mean spacing
+  static constexpr double kSmallestCell = 4;       // m
+  static constexpr double kLargestCell = 40;       // m
+  // The window's most cells (at least a 1 km square): agents beyond it go to the shared outside
+  // list.
+  static constexpr int64_t kMaxWindowCells = int64_t(1) << 16;
+  static constexpr uint32_t kOutside = std::numeric_limits<uint32_t>::max();
+
+  // An agent as its bucket holds it.
+  struct Slot {
+    engine::Vec3 position;
+    uint32_t index;  // in the list
+    engine::Ref<AI> agent;
+  };
 
   struct Entry : engine::TransformObserver {
     Entry(SearchGrid& owner, uint32_t at) : grid(owner), index(at) {}
@@ -121,12 +175,108 @@ class NPCRegistry::SearchGrid {
     engine::Ref<AI> agent;
     engine::Ref<engine::SceneObject> body;  // whose transform the observer hangs on
     engine::Vec3 position{};
-    int64_t cell = 0;
-    bool bucketed = false;  // off for an agent gone or standing nowhere finite
+    int64_t cellX = 0;
+    int64_t cellZ = 0;
+    uint32_t bucket = kOutside;  // a cell of the window, or the outside list
+    uint32_t slot = 0;           // where in its bucket
+    bool bucketed = false;       // off for an agent gone or standing nowhere finite
     bool moved = false;
   };
 
-  static int64_t Key(int64_t x, int64_t z) { return (x << 32) ^ (z & 0xffffffff); }
+  int64_t CellOf(float coordinate) const {
+    const double limit = 1e9;  // far beyond any level; keeps the cell numbers in range
+    return static_cast<int64_t>(std::clamp(std::floor(double(coordinate) / cellSize_), -limit, limit));
+  }
+
+  std::vector<Slot>& Bucket(uint32_t bucket) { return bucket == kOutside ? outside_ : cells_[bucket]; }
+
+  bool InWindow(int64_t x, int64_t z) const {
+    return x >= originX_ && x < originX_ + width_ && z >= originZ_ && z < originZ_ + depth_;
+  }
+
+  // The window round the cells from (lowX, lowZ) to (highX, highZ) with a margin, when it stays
+  // within the limit; false leaves the window as it was.
+  bool SetWindow(int64_t lowX, int64_t lowZ, int64_t highX, int64_t highZ) {
+    const int64_t marginX = 2 + (highX - lowX) / 4;
+    const int64_t marginZ = 2 + (highZ - lowZ) / 4;
+    const int64_t width = highX - lowX + 1 + 2 * marginX;
+    const int64_t depth = highZ - lowZ + 1 + 2 * marginZ;
+    if (width > kMaxWindowCells || depth > kMaxWindowCells || width * depth > kMaxWindowCells) return false;
+    originX_ = lowX - marginX;
+    originZ_ = lowZ - marginZ;
+    width_ = width;
+    depth_ = depth;
+    cells_.assign(static_cast<size_t>(width * depth), {});
+    return true;
+  }
+
+  // Picks the cell size from the agents' spread and a window round them.
+  void FitWindowToEntries() {
+    std::vector<engine::Vec3> positions;
+    for (const auto& entry : entries_) {
+      const engine::SceneObject* body = entry->body.get();
+      if (!body || !entry->agent) continue;
+      const engine::Vec3 position = body->transform().position();
+      if (std::isfinite(position.x) && std::isfinite(position.z)) positions.push_back(position);
+    }
+    cellSize_ = kLargestCell;
+    if (positions.empty()) {
+      SetWindow(0, 0, 0, 0);
+      return;
+    }
+    // The middle four fifths on each axis, holding about 0.64 of the agents: a few far out leave
+    // the size alone.
+    auto spread = [&](auto axis) {
+      std::vector<double> values;
+      values.reserve(positions.size());
+      for (const engine::Vec3& position : positions) values.push_back(double(axis(position)));
+      const auto low = values.begin() + std::ptrdiff_t(values.size() / 10);
+      const auto high = values.begin() + std::ptrdiff_t(values.size() * 9 / 10);
+      std::nth_element(values.begin(), low, values.end());
+      const double lowValue = *low;
+      std::nth_element(values.begin(), high, values.end());
+      return *high - lowValue;
+    };
+    const double width = std::max(spread([](const engine::Vec3& p) { return p.x; }), 1.0);
+    const double depth = std::max(spread([](const engine::Vec3& p) { return p.z; }), 1.0);
+    const double spacing = std::sqrt(width * depth / (0.64 * double(positions.size())));
+    cellSize_ = std::clamp(kAgentsPerCellSide * spacing, kSmallestCell, kLargestCell);
+    int64_t lowX = CellOf(positions.front().x), highX = lowX;
+    int64_t lowZ = CellOf(positions.front().z), highZ = lowZ;
+    for (const engine::Vec3& position : positions) {
+      lowX = std::min(lowX, CellOf(position.x));
+      highX = std::max(highX, CellOf(position.x));
+      lowZ = std::min(lowZ, CellOf(position.z));
+      highZ = std::max(highZ, CellOf(position.z));
+    }
+    // A few agents far out must not keep the rest from a window: they go outside.
+    if (!SetWindow(lowX, lowZ, highX, highZ)) SetWindow(0, 0, 0, 0);
+  }
+
+  // A cell beyond the window: the window grows to take it in, all buckets re-made, unless that
+  // would pass the limit.
+  void GrowWindowTo(int64_t x, int64_t z) {
+    const int64_t lowX = std::min(originX_, x), highX = std::max(originX_ + width_ - 1, x);
+    const int64_t lowZ = std::min(originZ_, z), highZ = std::max(originZ_ + depth_ - 1, z);
+    if (!SetWindow(lowX, lowZ, highX, highZ)) return;
+    outside_.clear();
+    for (const auto& entry : entries_) {
+      if (!entry->bucketed) continue;
+      entry->bucket = InWindow(entry->cellX, entry->cellZ) ? CellIndex(entry->cellX, entry->cellZ) : kOutside;
+      Add(*entry);
+    }
+  }
+
+  uint32_t CellIndex(int64_t x, int64_t z) const {
+    return static_cast<uint32_t>((z - originZ_) * width_ + (x - originX_));
+  }
+
+  void Add(Entry& entry) {
+    std::vector<Slot>& bucket = Bucket(entry.bucket);
+    entry.slot = static_cast<uint32_t>(bucket.size());
+    bucket.push_back({entry.position, entry.index, entry.agent});
+    entry.bucketed = true;
+  }
 
   void Place(Entry& entry) {
     engine::SceneObject* body = entry.body.get();
@@ -137,26 +287,28 @@ class NPCRegistry::SearchGrid {
       return;
     }
     entry.position = position;
-    const double limit = 1e9;  // far beyond any level; keeps the cell numbers in range
-    const auto x = static_cast<int64_t>(std::clamp(std::floor(double(position.x) / kCellSize), -limit, limit));
-    const auto z = static_cast<int64_t>(std::clamp(std::floor(double(position.z) / kCellSize), -limit, limit));
-    const int64_t cell = Key(x, z);
+    const int64_t x = CellOf(position.x);
+    const int64_t z = CellOf(position.z);
     // Most moves stay in their cell (and a turn on the spot is a move too): the order inside a
-    // cell plays no part in a search, so only a change of cell re-buckets.
-    if (entry.bucketed && entry.cell == cell) return;
+    // bucket plays no part in a search, so only a change of cell re-buckets.
+    if (entry.bucketed && entry.cellX == x && entry.cellZ == z) {
+      Bucket(entry.bucket)[entry.slot].position = position;
+      return;
+    }
     if (entry.bucketed) Unbucket(entry);
-    entry.cell = cell;
-    cells_[entry.cell].push_back(entry.index);
-    entry.bucketed = true;
+    entry.cellX = x;
+    entry.cellZ = z;
+    if (!InWindow(x, z)) GrowWindowTo(x, z);
+    entry.bucket = InWindow(x, z) ? CellIndex(x, z) : kOutside;
+    Add(entry);
   }
 
   void Unbucket(Entry& entry) {
-    std::vector<uint32_t>& cell = cells_[entry.cell];
-    auto at = std::find(cell.begin(), cell.end(), entry.index);
-    if (at != cell.end()) {
-      *at = cell.back();
-      cell.pop_back();
-    }
+    std::vector<Slot>& bucket = Bucket(entry.bucket);
+    const Slot last = bucket.back();
+    bucket[entry.slot] = last;
+    entries_[last.index]->slot = entry.slot;
+    bucket.pop_back();
     entry.bucketed = false;
   }
 
@@ -166,15 +318,45 @@ class NPCRegistry::SearchGrid {
     }
     entries_.clear();
     cells_.clear();
+    outside_.clear();
     moved_.clear();
+    originX_ = originZ_ = width_ = depth_ = 0;
     stale_ = true;
   }
 
   std::vector<std::unique_ptr<Entry>> entries_;  // the list's order; fixed addresses for the observers
-  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
+  double cellSize_ = kLargestCell;  // m
+  // The window: width_ x depth_ cells from (originX_, originZ_), row by row.
+  int64_t originX_ = 0;
+  int64_t originZ_ = 0;
+  int64_t width_ = 0;
+  int64_t depth_ = 0;
+  std::vector<std::vector<Slot>> cells_;
+  std::vector<Slot> outside_;
   std::vector<uint32_t> moved_;
   bool stale_ = true;
 };
+
+namespace {
+
+// IsHostileFaction(faction, other) for one seeker, worked out once per search for the factions a
+// level uses: a search asks it of every agent in reach, its own side's included.
+class HostilityTable {
+ public:
+  explicit HostilityTable(int faction) : faction_(faction) {
+    for (int other = 0; other < kKnown; ++other) hostile_[other] = IsHostileFaction(faction, other);
+  }
+  bool operator()(int other) const {
+    return other >= 0 && other < kKnown ? hostile_[other] : IsHostileFaction(faction_, other);
+  }
+
+ private:
+  static constexpr int kKnown = 8;
+  int faction_;
+  bool hostile_[kKnown];
+};
+
+}  // namespace
 
 NPCRegistry::NPCRegistry() : grid_(std::make_unique<SearchGrid>()) {}
 NPCRegistry::~NPCRegistry() = default;
@@ -246,14 +428,24 @@ void NPCRegistry::FindClosestTarget(AI& npc, const engine::Vec3& position, float
     }
   }
 
-  // 2. The nearest hostile NPC within reach.
-  AI* nearest = NearestHostile(npc, position, radius, faction);
-  const float nearestDistance = nearest ? engine::Distance(position, nearest->transform().position()) : radius;
+  // 3 first for a hunter: it gets the player whoever stands nearer.
+  if (player && npc.huntPlayer) {
+    npc.TargetPlayer();
+    return;
+  }
 
-  // 3. The player, for a hunter or when the player is the closer enemy. The player's side never
-  // gets the player from here.
-  if (player && (npc.huntPlayer ||
-                 (faction != kPlayerFaction && playerDistance < playerRange && playerDistance < nearestDistance))) {
+  // 2. The nearest hostile NPC within reach. When the player would be the closer enemy (3: the
+  // player's side never gets the player from here) only an NPC at most as far as the player
+  // could take its place, so the search reaches no farther: the same pick, and a short search
+  // when the player is near.
+  const bool playerInReach =
+      player && faction != kPlayerFaction && playerDistance < playerRange && playerDistance < radius;
+  const float reach =
+      playerInReach ? std::nextafter(playerDistance, std::numeric_limits<float>::infinity()) : radius;
+  AI* nearest = NearestHostile(npc, position, reach, faction);
+
+  // 3. The player, when no NPC stands as near.
+  if (playerInReach && !nearest) {
     npc.TargetPlayer();
     return;
   }
@@ -272,8 +464,9 @@ AI* NPCRegistry::NearestHostile(const AI& npc, const engine::Vec3& position, flo
   grid_->CatchUp();
   // Agents that are switched off (dead, or their object deactivated) would only be dropped again
   // by the next sight test, hiding live enemies behind them.
+  const HostilityTable hostile(faction);
   return grid_->Nearest(position, radius, [&](const AI& other) {
-    return &other != &npc && other.isActiveAndEnabled() && IsHostileFaction(faction, other.factionNum);
+    return &other != &npc && hostile(other.factionNum) && other.isActiveAndEnabled();
   });
 }
 

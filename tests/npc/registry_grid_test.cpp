@@ -64,7 +64,8 @@ class RegistryGridTest : public NpcRangeTest {
   static std::string Name(int i) { return "Npc" + std::to_string(i); }
 
   // Stands every NPC somewhere new: on a coarse lattice half the time, so that equal distances
-  // (ties) come up, and some exactly on cell borders; a few are switched off or change sides.
+  // (ties) come up, and some exactly on cell borders; a few are switched off or change sides,
+  // a few stand far off.
   void Scatter(std::mt19937& random) {
     std::uniform_real_distribution<float> anywhere(-28, 28);
     std::uniform_int_distribution<int> lattice(-7, 7);
@@ -75,7 +76,9 @@ class RegistryGridTest : public NpcRangeTest {
       const Vec3 position = onLattice ? Vec3(float(lattice(random)) * 4, 0, float(lattice(random)) * 4)
                                       : Vec3(anywhere(random), percent(random) < 20 ? anywhere(random) * 0.1f : 0,
                                              anywhere(random));
-      Place(i, position);
+      // Now and then one wanders past the grid's window, or so far out that it stays outside.
+      const int far = percent(random);
+      Place(i, far < 8 ? position + Vec3(3e5f, 0, 0) : far < 12 ? position + Vec3(0, 0, far % 2 ? 150 : -150) : position);
       agents_[i]->factionNum = side(random);
       agents_[i]->object().SetActive(percent(random) >= 10);
     }

@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Faction 2: the allies are 14 m away, so the player wins when nearer than that.
         SearchCase{"a standing player nearer than any enemy", 2, 10, "standing", false, "player"},
         SearchCase{"an enemy nearer than the player", 2, 16, "standing", false, "AllyA"},
+        SearchCase{"an enemy exactly as near as the player", 2, 14, "standing", false, "AllyA"},
         SearchCase{"crouched just inside 12 m", 2, 11.9f, "crouched", false, "player"},
         SearchCase{"crouched just outside 12 m", 2, 12.1f, "crouched", false, "AllyA"},
         SearchCase{"prone just inside 9 m", 2, 8.9f, "prone", false, "player"},
