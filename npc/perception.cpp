@@ -125,15 +125,21 @@ void AI::CanSeeTarget() {
   if (engine::PhysicsService* physics = runtime().service<engine::PhysicsService>()) {
     const CostScope cost(Costs().rayQuerySeconds, Costs().rayQueries);
     for (const engine::PhysicsHit& hit : physics->RaycastAll(eye, targetDirection, targetDistance, searchMask)) {
-      hits.push_back({hit.point, hit.normal, hit.distance, hit.collider, hit.object});
+      // Field by field into its place: a braced record built on the stack and copied in stalls
+      // on its own partly written bytes, a cost as large as the rest of this test round the ray.
+      HitRecord& record = hits.emplace_back();
+      record.point = hit.point;
+      record.normal = hit.normal;
+      record.distance = hit.distance;
+      record.collider = hit.collider;
+      record.object = hit.object;
     }
   }
   sightBlocked = false;
 
   // 8. The facing test: an NPC that is not alert does not see a player behind it.
-  const bool sprinting = walker && walker->Sprinting();
   if (!huntPlayer && timeout < now && attackedTime + kMemorySeconds < now && targetIsPlayer && !heardPlayer &&
-      !sprinting) {
+      !(walker && walker->Sprinting())) {
     if (glm::dot(targetDirection, transform().forward()) < kBehindDot) {
       playerIsBehind = true;
       sightBlocked = true;
