@@ -488,6 +488,22 @@ void NpcPerception_OverBareRay(benchmark::State& state) {
           }
         });
   }
+  // Its two parts alone, after the paired timing, to show where it goes.
+  auto nanosecondsPerPass = [&](auto&& pass) {
+    constexpr int kParts = 20000;
+    const Clock::time_point started = Clock::now();
+    for (int i = 0; i < kParts; ++i) pass();
+    return 1e9 * std::chrono::duration<double>(Clock::now() - started).count() / kParts;
+  };
+  state.counters["sight_ns"] = nanosecondsPerPass([&] {
+    watcher->target = player;
+    watcher->TargetAIComponent = nullptr;
+    watcher->targetEyeHeight = watcher->PlayerAimHeight();
+    watcher->CanSeeTarget();
+    hits += watcher->targetVisible;
+  });
+  state.counters["search_ns"] = nanosecondsPerPass(
+      [&] { registry->FindClosestTarget(*watcher, position, watcher->attackRangeAmt, watcher->factionNum); });
   benchmark::DoNotOptimize(hits);
   timer.Report(state, kPasses, 1.5);
   state.counters["registered"] = static_cast<double>(registry->Npcs.size());
