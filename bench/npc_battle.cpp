@@ -268,6 +268,7 @@ class Battle {
     state.counters["reduced"] = levels[1];
     state.counters["distant"] = levels[2];
     state.counters["deferred"] = deferred;
+    state.counters["detour_passes"] = crowd.DetourPasses();
   }
   // How many NPCs stand on the mesh, and how many fired: that they behaved.
   void CountBehaviour(benchmark::State& state) {
@@ -302,18 +303,27 @@ void NpcBattleDistanceLevels(benchmark::State& state) {
   }
   battle.Frames(kWarmUpFrames);
   benchsupport::PairedTimer timer;
+  // The crowd's part of each side's frames (read from the crowd watch, which runs either way).
+  double crowdOn = 0;
+  double crowdOff = 0;
+  battle.TakeCrowdSeconds();
   for (auto _ : state) {
     timer.Run(
         [&] {
           battle.navigation().SetDistanceLevels(true);
           battle.Frames(kFramesPerRun);
+          crowdOn += battle.TakeCrowdSeconds();
         },
         [&] {
           battle.navigation().SetDistanceLevels(false);
           battle.Frames(kFramesPerRun);
+          crowdOff += battle.TakeCrowdSeconds();
         });
   }
   timer.Report(state, kFramesPerRun, 0.5);
+  const double frames = static_cast<double>(state.iterations()) * kFramesPerRun;
+  state.counters["crowd_on_us"] = 1e6 * crowdOn / frames;
+  state.counters["crowd_off_us"] = 1e6 * crowdOff / frames;
   battle.navigation().SetDistanceLevels(true);
   battle.Frames(1);
   battle.CountLevels(state);

@@ -306,8 +306,9 @@ void NavCrowd::Update(float dt) {
   ApplySteeringLevels();
   StepAgents(dt);
   ++frame_;
+  // An agent that waited for its turn has not moved, and what it held was checked on its step.
   for (Agent& agent : agents_) {
-    if (agent.alive && agent.hasPath && !agent.arrived && InCrowd(agent)) FollowPath(agent);
+    if (agent.alive && agent.hasPath && !agent.arrived && !agent.deferred && InCrowd(agent)) FollowPath(agent);
   }
 }
 
@@ -329,27 +330,43 @@ NavSteering NavCrowd::Steering(NavAgentId id) const {
   return agent ? agent->steering : NavSteering::Full;
 }
 
+int NavCrowd::StepInterval(NavAgentId id) const {
+  const Agent* agent = Find(id);
+  return agent && InCrowd(*agent) ? static_cast<int>(agent->interval) : 1;
+}
+
 // ---- Internals -------------------------------------------------------------------------------
 
-NavSteering NavCrowd::SteeringFor(const Agent& agent) const {
-  if (!focus_ || !InCrowd(agent)) return NavSteering::Full;
-  const float range = CrowdAgent(agent)->params.collisionQueryRange;
-  const float distance = Distance(CurrentPosition(agent), focus_->point);
+NavSteering NavCrowd::SteeringFor(const Agent& agent, float distance, float range) const {
   // A neighbour within `range` that is inside the radius puts this agent within radius + range.
   if (!(distance > focus_->radius + range)) return NavSteering::Full;
   if (!(distance > focus_->radius + 3 * range)) return NavSteering::Reduced;
   return agent.inView ? NavSteering::Reduced : NavSteering::Distant;
 }
 
-bool NavCrowd::InView(const Agent& agent) const {
+std::uint32_t NavCrowd::IntervalFor(float distance, float range) const {
+  const auto base = static_cast<std::uint32_t>(std::max(settings_.distantUpdateInterval, 1));
+  const auto farthest = static_cast<std::uint32_t>(std::max(settings_.farthestUpdateInterval, 1));
+  // Doubling keeps the turns nested: a slot's turn at twice the interval is one of its turns at
+  // the interval, so the agents of one slot still step together.
+  const float beyond = distance - (focus_->radius + 3 * range);
+  std::uint32_t interval = base;
+  for (float edge = 2 * range; beyond > edge && interval * 2 <= farthest; edge += 2 * range) interval *= 2;
+  return interval;
+}
+
+bool NavCrowd::InView(const Agent& agent, float cosHalfAngle, float forwardLength) const {
   if (!view_ || !InCrowd(agent)) return false;
   const Vec3 offset = CurrentPosition(agent) - view_->position;
   const float distance = glm::length(offset);
   if (!(distance <= view_->range)) return false;
-  const float forward = glm::length(view_->forward);
-  if (!(forward > 0)) return false;
+  if (!(forwardLength > 0)) return false;
   if (distance < 1e-4f) return true;  // at the apex
-  return glm::dot(offset, view_->forward) >= std::cos(view_->halfAngle) * distance * forward;
+  return glm::dot(offset, view_->forward) >= cosHalfAngle * distance * forwardLength;
+}
+
+std::uint32_t NavCrowd::Interval(const Agent& agent) const {
+  return MayDefer(agent) ? agent.interval : 1;
 }
 
 bool NavCrowd::MayDefer(const Agent& agent) const {
@@ -364,25 +381,27 @@ bool NavCrowd::MayDefer(const Agent& agent) const {
 }
 
 void NavCrowd::StepAgents(float dt) {
-  const auto interval = static_cast<std::uint64_t>(std::max(settings_.distantUpdateInterval, 1));
-  const std::uint64_t turn = frame_ % interval;
   bool anyDeferred = false;
-  passScratch_.clear();
+  bool oneTime = true;  // everyone stepping owes the same time
+  stepScratch_.clear();
   for (std::size_t slot = 0; slot < agents_.size(); ++slot) {
     Agent& agent = agents_[slot];
     if (!agent.alive || !InCrowd(agent)) continue;
     agent.owed += dt;
+    agent.interval = Interval(agent);
     // Turns by slot: a slot keeps its turn, and the distant agents spread over the frames.
-    agent.deferred = slot % interval != turn && MayDefer(agent);
+    agent.deferred = agent.interval > 1 && slot % agent.interval != frame_ % agent.interval;
     if (agent.deferred) {
       anyDeferred = true;
-    } else if (std::find(passScratch_.begin(), passScratch_.end(), agent.owed) == passScratch_.end()) {
-      passScratch_.push_back(agent.owed);
+      continue;
     }
+    oneTime = oneTime && (stepScratch_.empty() || stepScratch_.front().owed == agent.owed);
+    stepScratch_.push_back({agent.owed, agent.crowdIndex});
   }
-  if (!anyDeferred && passScratch_.size() <= 1) {
+  if (!anyDeferred && oneTime) {
     // Everyone owes the same time (without distant agents: this frame's): Detour's one update.
-    crowd_->update(passScratch_.empty() ? dt : passScratch_.front(), nullptr);
+    crowd_->update(stepScratch_.empty() ? dt : stepScratch_.front().owed, nullptr);
+    passes_ = 1;
     for (Agent& agent : agents_) agent.owed = 0;
     return;
   }
@@ -390,13 +409,21 @@ void NavCrowd::StepAgents(float dt) {
   // every frame go first and never see the others, which stand beyond their neighbour ranges.
   // Agents owing equal time have owed it since the same frame (the same sums), so they share a
   // pass.
-  std::sort(passScratch_.begin(), passScratch_.end());
-  for (const float owed : passScratch_) {
-    for (const Agent& agent : agents_) {
-      if (!agent.alive || !InCrowd(agent)) continue;
-      crowd_->getEditableAgent(agent.crowdIndex)->active = !agent.deferred && agent.owed == owed;
+  std::sort(stepScratch_.begin(), stepScratch_.end(),
+            [](const Step& a, const Step& b) { return a.owed < b.owed; });
+  for (const Agent& agent : agents_) {
+    if (agent.alive && InCrowd(agent)) crowd_->getEditableAgent(agent.crowdIndex)->active = false;
+  }
+  passes_ = 0;
+  for (auto pass = stepScratch_.begin(); pass != stepScratch_.end();) {
+    const float owed = pass->owed;
+    auto end = pass;
+    for (; end != stepScratch_.end() && end->owed == owed; ++end) {
+      crowd_->getEditableAgent(end->crowdIndex)->active = true;
     }
     crowd_->update(owed, nullptr);
+    ++passes_;
+    for (; pass != end; ++pass) crowd_->getEditableAgent(pass->crowdIndex)->active = false;
   }
   for (Agent& agent : agents_) {
     if (!agent.alive || !InCrowd(agent)) continue;
@@ -406,10 +433,19 @@ void NavCrowd::StepAgents(float dt) {
 }
 
 void NavCrowd::ApplySteeringLevels() {
+  const float cosHalfAngle = view_ ? std::cos(view_->halfAngle) : 1.0f;
+  const float forwardLength = view_ ? glm::length(view_->forward) : 0.0f;
   for (Agent& agent : agents_) {
     if (!agent.alive || !InCrowd(agent)) continue;
-    agent.inView = InView(agent);
-    const NavSteering steering = SteeringFor(agent);
+    agent.inView = InView(agent, cosHalfAngle, forwardLength);
+    NavSteering steering = NavSteering::Full;
+    agent.interval = 1;
+    if (focus_) {
+      const float range = CrowdAgent(agent)->params.collisionQueryRange;
+      const float distance = Distance(CurrentPosition(agent), focus_->point);
+      steering = SteeringFor(agent, distance, range);
+      if (steering == NavSteering::Distant) agent.interval = IntervalFor(distance, range);
+    }
     if (steering == agent.steering) continue;
     agent.steering = steering;
     dtCrowdAgentParams p = CrowdAgent(agent)->params;
@@ -472,6 +508,7 @@ bool NavCrowd::Place(Agent& agent, const Vec3& position) {
   agent.crowdIndex = index;
   agent.owed = 0;
   agent.deferred = false;
+  agent.interval = 1;
   return true;
 }
 
@@ -483,6 +520,7 @@ void NavCrowd::TakeOut(Agent& agent) {
   agent.crowdIndex = -1;
   agent.deferred = false;
   agent.owed = 0;
+  agent.interval = 1;
 }
 
 void NavCrowd::Replace(Agent& agent, const Vec3& position) {

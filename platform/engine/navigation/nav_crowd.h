@@ -42,6 +42,11 @@ struct NavCrowdSettings {
   // Frames between the steps of a settled agent at the distant level: it steps every this many
   // frames by the time it owes, the agents split into this many turns (1: every frame).
   int distantUpdateInterval = 4;
+  // Farther out the interval doubles every two neighbour ranges beyond the reduced band, up to
+  // this many frames (rounded down to the interval times a power of two; at most
+  // distantUpdateInterval: no growth). Kept short enough that Detour's longer step still settles
+  // on a goal instead of overshooting it.
+  int farthestUpdateInterval = 16;
 };
 
 // How much of Detour's steering an agent gets. Full is the crowd's own quality; Reduced samples
@@ -155,6 +160,9 @@ class NavCrowd {
   void ClearFocus();
   const std::optional<NavFocus>& focus() const { return focus_; }
   NavSteering Steering(NavAgentId id) const;  // as of the last Update; Full for a stale id
+  // Frames between the agent's steps as of the last Update: 1 while it steps every frame, else
+  // its distant interval; 1 for a stale id.
+  int StepInterval(NavAgentId id) const;
   // The camera's view from the next Update on; without one, levels follow the focus alone.
   void SetView(const NavView& view);
   void ClearView();
@@ -162,6 +170,8 @@ class NavCrowd {
   // Whether the agent's last Update let it wait for its turn (it then owes time); false for a
   // stale id.
   bool Deferred(NavAgentId id) const;
+  // Detour updates the last Update ran: one per distinct time owed by the agents that stepped.
+  int DetourPasses() const { return passes_; }
 
   // The Detour crowd, for debug drawing and measurements.
   const dtCrowd& Detour() const { return *crowd_; }
@@ -189,6 +199,7 @@ class NavCrowd {
     bool inView = false;   // as of the last Update
     bool deferred = false;  // waited for its turn in the last Update
     float owed = 0;        // s of crowd time not yet stepped
+    std::uint32_t interval = 1;  // frames between its turns while it may wait, as of the last Update
   };
 
   Agent* Find(NavAgentId id);
@@ -209,12 +220,17 @@ class NavCrowd {
   bool RequestPath(Agent& agent, const Vec3& point);
   void FollowPath(Agent& agent);
   float PathLength(const float* start, const float* end, const dtPolyRef* path, int count) const;
-  NavSteering SteeringFor(const Agent& agent) const;
-  bool InView(const Agent& agent) const;
+  NavSteering SteeringFor(const Agent& agent, float distance, float range) const;
+  // Frames between the turns of a distant agent `distance` from the focus.
+  std::uint32_t IntervalFor(float distance, float range) const;
+  // The view's cone half angle and forward length come in worked out once per Update.
+  bool InView(const Agent& agent, float cosHalfAngle, float forwardLength) const;
   // Brings every agent in the crowd to the level its distance from the focus asks for.
   void ApplySteeringLevels();
   // Distant, out of sight, with nothing for Detour's path requests to do: may wait its turn.
   bool MayDefer(const Agent& agent) const;
+  // The agent's frames between turns, given its level: 1 unless it may wait.
+  std::uint32_t Interval(const Agent& agent) const;
   // Steps every agent whose turn it is, one Detour update per distinct time owed.
   void StepAgents(float dt);
 
@@ -227,7 +243,12 @@ class NavCrowd {
   std::optional<NavFocus> focus_;
   std::optional<NavView> view_;
   std::uint64_t frame_ = 0;  // Updates that moved the crowd; picks the distant agents' turn
-  std::vector<float> passScratch_;  // distinct times owed in one Update
+  struct Step {
+    float owed;
+    int crowdIndex;
+  };
+  std::vector<Step> stepScratch_;
+  int passes_ = 0;  // the agents stepping in one Update, by time owed
   // Scratch for path searches, sized once so per-call work does not allocate.
   mutable std::vector<dtPolyRef> pathScratch_;
   mutable std::vector<float> cornerScratch_;

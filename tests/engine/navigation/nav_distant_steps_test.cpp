@@ -23,9 +23,12 @@ class NavDistantSteps : public ::testing::Test {
     baked_ = NavMesh::Bake(nav_test::BoxLevel(), {});
     ASSERT_TRUE(baked_) << baked_.error;
   }
-  NavCrowd MakeCrowd(int interval) {
+  // Distant agents step every `interval` frames, and at most every `farthest` farther out (by
+  // default the same: one interval everywhere).
+  NavCrowd MakeCrowd(int interval, int farthest = 0) {
     NavCrowdSettings settings;
     settings.distantUpdateInterval = interval;
+    settings.farthestUpdateInterval = farthest > 0 ? farthest : interval;
     return NavCrowd(*baked_.mesh, settings);
   }
   // How far the agent's feet are from the mesh below them.
@@ -93,8 +96,8 @@ TEST_F(NavDistantSteps, DistantAgentsStepOnceEveryIntervalAndStillArriveOnTheMes
 TEST_F(NavDistantSteps, ComingBackNearStepsTheTimeOwedOnce) {
   const Vec3 start{-9, 0, -9};
   const Vec3 end{-9, 0, 9};
-  auto walk = [&](int interval, int backOnFrame) {
-    NavCrowd crowd = MakeCrowd(interval);
+  auto walk = [&](int interval, int farthest, int backOnFrame) {
+    NavCrowd crowd = MakeCrowd(interval, farthest);
     const NavAgentId id = crowd.AddAgent(start);
     EXPECT_TRUE(crowd.SetDestination(id, end));
     // A bystander in the camera's view on the far side steps every frame, so the walker's turns
@@ -121,12 +124,92 @@ TEST_F(NavDistantSteps, ComingBackNearStepsTheTimeOwedOnce) {
     return std::pair{crowd.Position(id).z, deferred};
   };
   for (int backOnFrame = 40; backOnFrame < 44; ++backOnFrame) {
-    const auto everyFrame = walk(1, backOnFrame);
-    const auto onTurns = walk(4, backOnFrame);
+    const auto everyFrame = walk(1, 1, backOnFrame);
+    const auto onTurns = walk(4, 4, backOnFrame);
     EXPECT_EQ(everyFrame.second, 0);
     EXPECT_GT(onTurns.second, 20) << "the agent never waited for its turn";
     // A frame's walk is 5.8 cm: a step dropped or doubled shows.
     EXPECT_NEAR(onTurns.first, everyFrame.first, 0.01f) << "back near on frame " << backOnFrame;
+  }
+  // Far out the interval grows to 16 frames: coming back on any frame of that cycle steps what
+  // it owes at once, and only once.
+  for (int backOnFrame = 40; backOnFrame < 56; ++backOnFrame) {
+    const auto everyFrame = walk(1, 1, backOnFrame);
+    const auto onLongTurns = walk(4, 16, backOnFrame);
+    EXPECT_GT(onLongTurns.second, 30) << "the agent never waited for its long turn";
+    EXPECT_NEAR(onLongTurns.first, everyFrame.first, 0.01f) << "back near on frame " << backOnFrame;
+  }
+}
+
+// The interval doubles every two neighbour ranges beyond the reduced band, up to the farthest
+// one; agents in the band or in sight step every frame.
+TEST_F(NavDistantSteps, TheIntervalGrowsWithTheDistanceBeyondTheReducedBand) {
+  // Radius 0.5: a neighbour range of 6 m; a focus radius of 1 m puts the band's far edge 19 m
+  // out, and the doublings at 31 m and 43 m.
+  struct Row {
+    float focusDistance;  // m, west of the agent
+    int farthest;
+    bool watched;  // in the camera's view
+    int expected;
+  };
+  const std::vector<Row> rows{
+      {10, 16, false, 1},  // in the reduced band
+      {20, 16, false, 4},  // just beyond it
+      {30, 16, false, 4},  // not yet two ranges beyond
+      {32, 16, false, 8},
+      {44, 16, false, 16},
+      {120, 16, false, 16},  // no further than the farthest
+      {120, 8, false, 8},
+      {120, 4, false, 4},    // the farthest at the interval: no growth
+      {120, 16, true, 1},    // in sight
+  };
+  for (const Row& row : rows) {
+    NavCrowd crowd = MakeCrowd(4, row.farthest);
+    const NavAgentId id = crowd.AddAgent(nav_test::kStart);
+    crowd.SetFocus({nav_test::kStart - Vec3{row.focusDistance, 0, 0}, 1});
+    if (row.watched) crowd.SetView({nav_test::kStart + Vec3{-3, 1.6f, 0}, {1, 0, 0}, 0.5f, 10});
+    crowd.Update(kFrame);
+    EXPECT_EQ(crowd.StepInterval(id), row.expected) << "focus " << row.focusDistance << " m away";
+  }
+}
+
+TEST_F(NavDistantSteps, FarAgentsOnTheLongestIntervalStillArriveOnTheMeshAtTheirSpeed) {
+  NavCrowd crowd = MakeCrowd(4, 16);
+  crowd.SetFocus(kFarFocus);
+  const std::vector<std::pair<Vec3, Vec3>> trips{{nav_test::kStart, nav_test::kGoal},
+                                                  {nav_test::kLaneStart, nav_test::kLaneEnd}};
+  std::vector<NavAgentId> ids;
+  std::vector<float> planned;
+  for (const auto& trip : trips) {
+    ids.push_back(crowd.AddAgent(trip.first));
+    ASSERT_TRUE(crowd.SetDestination(ids.back(), trip.second));
+    planned.push_back(crowd.RemainingDistance(ids.back()));
+  }
+  std::vector<int> steps(ids.size(), 0);
+  std::vector<int> arrivedAt(ids.size(), -1);
+  std::vector<Vec3> last;
+  for (NavAgentId id : ids) last.push_back(crowd.Position(id));
+  for (int frame = 0; frame < 900; ++frame) {
+    crowd.Update(kFrame);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const Vec3 at = crowd.Position(ids[i]);
+      ASSERT_LT(OffMesh(at), 0.05f) << "agent " << i << " left the mesh on frame " << frame;
+      ASSERT_LE(glm::length(crowd.Velocity(ids[i])), crowd.Speed(ids[i]) + 1e-3f) << "agent " << i;
+      if (arrivedAt[i] < 0 && crowd.Arrived(ids[i])) arrivedAt[i] = frame;
+      if (arrivedAt[i] < 0 && frame > 0) {
+        EXPECT_EQ(crowd.StepInterval(ids[i]), 16) << "agent " << i << " frame " << frame;
+        steps[i] += Distance(at, last[i]) > 1e-5f;
+      }
+      last[i] = at;
+    }
+  }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_GE(arrivedAt[i], 0) << "agent " << i << " never arrived";
+    EXPECT_LT(Distance(crowd.Position(ids[i]), trips[i].second), 0.3f) << "agent " << i;
+    // The path at top speed, a second for starting and stopping, and one interval's wait.
+    const float walked = static_cast<float>(arrivedAt[i]) * kFrame;
+    EXPECT_LT(walked, planned[i] / crowd.Speed(ids[i]) + 1.0f + 16 * kFrame) << "agent " << i;
+    EXPECT_NEAR(static_cast<float>(steps[i]), static_cast<float>(arrivedAt[i]) / 16.0f, 2.0f) << "agent " << i;
   }
 }
 
