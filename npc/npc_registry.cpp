@@ -83,10 +83,10 @@ class NPCRegistry::SearchGrid {
     for (const Slot& slot : outside_) consider(slot);
     // The cells the reach's square covers on the ground plane: a 3D distance below the radius is
     // a ground distance below it too. A reach wider than the list is worth scanning whole.
-    const double lowX = std::floor((double(position.x) - radius) / cellSize_);
-    const double highX = std::floor((double(position.x) + radius) / cellSize_);
-    const double lowZ = std::floor((double(position.z) - radius) / cellSize_);
-    const double highZ = std::floor((double(position.z) + radius) / cellSize_);
+    const double lowX = std::floor((double(position.x) - radius) * inverseCell_);
+    const double highX = std::floor((double(position.x) + radius) * inverseCell_);
+    const double lowZ = std::floor((double(position.z) - radius) * inverseCell_);
+    const double highZ = std::floor((double(position.z) + radius) * inverseCell_);
     const double cellCount = (highX - lowX + 1) * (highZ - lowZ + 1);
     if (!(cellCount <= double(entries_.size()))) {
       for (const auto& entry : entries_) {
@@ -116,8 +116,8 @@ class NPCRegistry::SearchGrid {
     // 2k - 1 cells round it, so once the nearest ground point beyond that block is past the
     // reach, no farther ring can hold a closer agent (or an equal one, which the tie rule would
     // have to weigh).
-    const double centreX = std::floor(double(position.x) / cellSize_);
-    const double centreZ = std::floor(double(position.z) / cellSize_);
+    const double centreX = std::floor(double(position.x) * inverseCell_);
+    const double centreZ = std::floor(double(position.z) * inverseCell_);
     const double rings = std::max(std::max(centreX - firstX, lastX - centreX), std::max(centreZ - firstZ, lastZ - centreZ));
     for (double ring = 0; ring <= rings; ++ring) {
       if (ring >= 1) {
@@ -148,9 +148,9 @@ class NPCRegistry::SearchGrid {
  private:
   // The cells' side follows how thinly the agents stand, set when the list changes: about four
   // agents to a cell where they spread evenly, so a search reads a few cells of a few agents.
-  static constexpr double kAgentsPerCellSide = 1.4;  // a cell's side over the mean spacing
+  static constexpr double kAgentsPerCellSide = 2;  // a cell's side over the mean spacing
   static constexpr double kSmallestCell = 4;       // m
-  static constexpr double kLargestCell = 40;       // m
+  static constexpr double kLargestCell = 32;       // m
   // The window's most cells (at least a 1 km square): agents beyond it go to the shared outside
   // list.
   static constexpr int64_t kMaxWindowCells = int64_t(1) << 16;
@@ -185,7 +185,7 @@ class NPCRegistry::SearchGrid {
 
   int64_t CellOf(float coordinate) const {
     const double limit = 1e9;  // far beyond any level; keeps the cell numbers in range
-    return static_cast<int64_t>(std::clamp(std::floor(double(coordinate) / cellSize_), -limit, limit));
+    return static_cast<int64_t>(std::clamp(std::floor(double(coordinate) * inverseCell_), -limit, limit));
   }
 
   std::vector<Slot>& Bucket(uint32_t bucket) { return bucket == kOutside ? outside_ : cells_[bucket]; }
@@ -220,6 +220,7 @@ class NPCRegistry::SearchGrid {
       if (std::isfinite(position.x) && std::isfinite(position.z)) positions.push_back(position);
     }
     cellSize_ = kLargestCell;
+    inverseCell_ = 1 / kLargestCell;
     if (positions.empty()) {
       SetWindow(0, 0, 0, 0);
       return;
@@ -240,7 +241,9 @@ class NPCRegistry::SearchGrid {
     const double width = std::max(spread([](const engine::Vec3& p) { return p.x; }), 1.0);
     const double depth = std::max(spread([](const engine::Vec3& p) { return p.z; }), 1.0);
     const double spacing = std::sqrt(width * depth / (0.64 * double(positions.size())));
-    cellSize_ = std::clamp(kAgentsPerCellSide * spacing, kSmallestCell, kLargestCell);
+    // A power of two, so that finding a cell multiplies by its exact inverse.
+    cellSize_ = std::exp2(std::round(std::log2(std::clamp(kAgentsPerCellSide * spacing, kSmallestCell, kLargestCell))));
+    inverseCell_ = 1 / cellSize_;
     int64_t lowX = CellOf(positions.front().x), highX = lowX;
     int64_t lowZ = CellOf(positions.front().z), highZ = lowZ;
     for (const engine::Vec3& position : positions) {
@@ -325,7 +328,8 @@ class NPCRegistry::SearchGrid {
   }
 
   std::vector<std::unique_ptr<Entry>> entries_;  // the list's order; fixed addresses for the observers
-  double cellSize_ = kLargestCell;  // m
+  double cellSize_ = kLargestCell;  // m, a power of two
+  double inverseCell_ = 1 / kLargestCell;
   // The window: width_ x depth_ cells from (originX_, originZ_), row by row.
   int64_t originX_ = 0;
   int64_t originZ_ = 0;
@@ -343,17 +347,18 @@ namespace {
 // level uses: a search asks it of every agent in reach, its own side's included.
 class HostilityTable {
  public:
-  explicit HostilityTable(int faction) : faction_(faction) {
-    for (int other = 0; other < kKnown; ++other) hostile_[other] = IsHostileFaction(faction, other);
-  }
+  explicit HostilityTable(int faction) : faction_(faction) {}
   bool operator()(int other) const {
-    return other >= 0 && other < kKnown ? hostile_[other] : IsHostileFaction(faction_, other);
+    if (other < 0 || other >= kKnown) return IsHostileFaction(faction_, other);
+    if (hostile_[other] == kUnknown) hostile_[other] = IsHostileFaction(faction_, other) ? 1 : 0;
+    return hostile_[other] == 1;
   }
 
  private:
   static constexpr int kKnown = 8;
+  static constexpr signed char kUnknown = -1;
   int faction_;
-  bool hostile_[kKnown];
+  mutable signed char hostile_[kKnown] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
 };
 
 }  // namespace
