@@ -40,16 +40,20 @@ class RegistryGridTest : public NpcRangeTest {
  protected:
   static constexpr int kNpcs = 36;
 
-  void StartScene() {
+  // The grid sizes its cells by how thinly the NPCs stand when it is built: `spacing` m apart.
+  void StartScene(float spacing = 8) {
     std::vector<json> npcs;
     for (int i = 0; i < kNpcs; ++i) {
-      npcs.push_back(Npc(Name(i), {float(i % 6) * 8 - 20, 0, float(i / 6) * 8 - 20}, {{"factionNum", 1 + i % 4}}));
+      const float x = (float(i % 6) - 2.5f) * spacing;
+      const float z = (float(i / 6) - 2.5f) * spacing;
+      npcs.push_back(Npc(Name(i), {x, 0, z}, {{"factionNum", 1 + i % 4}}));
     }
     StartRange(npcs, {0, 0, -28});
     std::vector<std::string> names;
     for (int i = 0; i < kNpcs; ++i) names.push_back(Name(i));
     RunUntilSpawned(names);
     for (const std::string& name : names) agents_.push_back(&Ai(name));
+    Registry().NearestHostile(*agents_[0], {0, 0, 0}, 1, 1);  // builds the grid over them as they stand
   }
 
   // By the component, so that switched-off ones are reached too.
@@ -105,6 +109,21 @@ class RegistryGridTest : public NpcRangeTest {
 TEST_F(RegistryGridTest, FindsWhatAScanOfTheWholeListFindsOnRandomScenes) {
   StartScene();
   std::mt19937 random(1913);
+  int found = 0;
+  for (int scene = 0; scene < 12; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    Scatter(random);
+    found += ExpectSearchesAgree(random);
+    // A frame passes between some scenes, none between others: moves are seen either way.
+    if (scene % 2) RunFrames(1);
+  }
+  EXPECT_GT(found, 200) << "the scenes put too few hostiles in reach to compare";
+}
+
+// Built over a tight crowd, the grid has its smallest cells, and the scenes spread far past them.
+TEST_F(RegistryGridTest, FindsWhatAScanFindsWithCellsSizedForATightCrowd) {
+  StartScene(1.5f);
+  std::mt19937 random(2024);
   int found = 0;
   for (int scene = 0; scene < 12; ++scene) {
     SCOPED_TRACE("scene " + std::to_string(scene));
