@@ -26,7 +26,11 @@ constexpr float kHunterAttackRange = 2048;
 
 }  // namespace
 
-float AI::Now() const { return static_cast<float>(runtime().clock().time()); }
+const engine::Clock& AI::GameClock() const { return clock_ ? *clock_ : runtime().clock(); }
+
+float AI::Now() const { return static_cast<float>(GameClock().time()); }
+
+void AI::OnCreated() { clock_ = &runtime().clock(); }
 
 engine::Vec3 AI::EyePoint() const { return transform().position() + upVec * eyeHeight; }
 

@@ -301,10 +301,12 @@ class AI : public engine::Component {
   static void Describe(engine::Describer<AI>& d);
 
  protected:
+  void OnCreated() override;
   void OnEnabled() override;
   void OnStarted() override;
 
  private:
+  const engine::Clock& GameClock() const;
   float Now() const;
   void SetAnimState(int state);
   void StopAgent();
@@ -329,6 +331,8 @@ class AI : public engine::Component {
   // A taunt or alert drawn from `clips` (combat.cpp).
   void PlayVocal(const std::vector<engine::AudioClipRef>& clips, float volume);
 
+  // The runtime's clock, found once: every pass and every turn frame asks the time.
+  const engine::Clock* clock_ = nullptr;
   engine::RoutineHandle turnRoutine_;
   engine::RoutineHandle footstepsRoutine_;
   engine::RoutineHandle modelYawRoutine_;

@@ -236,9 +236,19 @@ engine::Routine AI::RotateTowards(engine::Vec3 position, float rotationSpeed, fl
     // 2.4 Slerp towards the heading, never pitching or rolling.
     const engine::Quat wanted = engine::LookRotation(engine::Vec3{direction.x, 0, direction.z}, engine::kUp);
     engine::Transform& body = transform();
-    body.SetRotation(engine::Slerp(body.rotation(), wanted, rotationSpeed * runtime().clock().deltaTime()));
-    const engine::Vec3 euler = body.eulerAngles();
-    body.SetEulerAngles({0, euler.y, 0});
+    const engine::Quat turned = engine::Slerp(body.rotation(), wanted, rotationSpeed * GameClock().deltaTime());
+    if (body.parent()) {
+      body.SetRotation(turned);
+      const engine::Vec3 euler = body.eulerAngles();
+      body.SetEulerAngles({0, euler.y, 0});
+    } else {
+      // At the root the world rotation is the one stored (normalised): the yaw is read off it
+      // directly and the body written once a frame, not at all when it already faces that way
+      // (its colliders are then not synced for nothing).
+      const engine::Vec3 euler = engine::EulerAngles(glm::normalize(turned));
+      const engine::Quat upright = engine::Euler({0, euler.y, 0});
+      if (glm::normalize(upright) != body.localRotation()) body.SetRotation(upright);
+    }
 
     co_await engine::NextFrame();
   }

@@ -258,9 +258,10 @@ engine::SceneObject* AI::PickNextWaypoint(engine::SceneObject* /*currentWaypoint
 
 engine::Routine AI::PlayFootSteps() {
   for (;;) {
-    // 1. A step at the walking or running pace that SetSpeed chose.
-    engine::AudioSource* source = footstepsFx.get();
-    if (!footSteps.empty() && stepInterval > 0 && source) {
+    // 1. A step at the walking or running pace that SetSpeed chose. The source is looked up
+    // only for a step: a standing NPC comes here every frame.
+    engine::AudioSource* source = !footSteps.empty() && stepInterval > 0 ? footstepsFx.get() : nullptr;
+    if (source) {
       const auto& step = footSteps[static_cast<size_t>(runtime().random().Index(static_cast<int>(footSteps.size())))];
       source->pitch = 1;
       source->volume = footStepVol;
@@ -275,8 +276,13 @@ engine::Routine AI::PlayFootSteps() {
 engine::Routine AI::UpdateModelYaw() {
   for (;;) {
     const float wanted = stepInterval > 0 ? movingYaw : idleYaw;
-    yawAmt = engine::MoveTowards(yawAmt, wanted, runtime().clock().deltaTime() * kModelYawSpeed);
-    if (engine::SceneObject* model = objectWithAnims.get()) model->transform().SetLocalEulerAngles({0, yawAmt, 0});
+    yawAmt = engine::MoveTowards(yawAmt, wanted, GameClock().deltaTime() * kModelYawSpeed);
+    // The same yaw again is not written, so the model's colliders are not synced for nothing.
+    if (engine::SceneObject* model = objectWithAnims.get()) {
+      engine::Transform& pose = model->transform();
+      const engine::Quat yawed = engine::Euler({0, yawAmt, 0});
+      if (glm::normalize(yawed) != pose.localRotation()) pose.SetLocalRotation(yawed);
+    }
     co_await engine::NextFrame();
   }
 }

@@ -307,5 +307,21 @@ TEST_F(CombatTest, InPursuitOfTheLeanPointATurnAimsAtTheLastVisiblePositionAndLe
   EXPECT_NEAR(fighter.transform().eulerAngles().y, 315, 0.5f);
 }
 
+// The turn of a body under a parent goes through its parent's rotation: still level in the world.
+TEST_F(CombatTest, ABodyUnderATurnedParentTurnsToItsPointInTheWorldLevel) {
+  StartFighter({0, 0, -20});
+  npc::AI& fighter = Fighter();
+  engine::SceneObject* holder = runtime().CreateObject("Holder");
+  holder->transform().SetRotation(engine::Euler(0, 30, 0));
+  fighter.transform().SetParent(&holder->transform());
+  fighter.StartRoutine(fighter.RotateTowards({10, 3, 10}, 10, 2, false));
+  RunFrames(60);
+  const Vec3 euler = fighter.transform().eulerAngles();
+  EXPECT_NEAR(euler.y, 45, 0.5f) << "world yaw";
+  EXPECT_NEAR(euler.x, 0, 1e-3f) << "no pitch";
+  EXPECT_NEAR(euler.z, 0, 1e-3f) << "no roll";
+  EXPECT_NEAR(fighter.transform().localEulerAngles().y, 15, 0.5f) << "the parent's 30 degrees taken off";
+}
+
 }  // namespace
 }  // namespace npc_test

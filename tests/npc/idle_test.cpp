@@ -326,5 +326,38 @@ TEST_F(IdleTest, TheModelTurnsFromZeroToNinetyDegreesInHalfASecond) {
   EXPECT_NEAR(Object("Walker/Model").transform().localEulerAngles().y, 90, 1e-3f);
 }
 
+// Counts the writes to one transform (and to its ancestors) while it hangs there.
+class WriteCounter final : public engine::TransformObserver {
+ public:
+  explicit WriteCounter(engine::Transform& watched) : watched_(watched) { watched_.AddObserver(*this); }
+  ~WriteCounter() override { watched_.RemoveObserver(*this); }
+  void OnTransformChanged() override { ++writes; }
+  int writes = 0;
+
+ private:
+  engine::Transform& watched_;
+};
+
+// A write fires the model's observers (its colliders re-sync): a yaw that stays put writes nothing.
+TEST_F(IdleTest, AModelAtItsYawIsNotWrittenAgain) {
+  json npc = Npc("Watcher", {0, 0, 0}, Calm({{"objectWithAnims", "Watcher/Model"}, {"idleYaw", 90}}));
+  npc["children"] = {{{"name", "Model"}}};
+  StartRange({npc});
+  RunUntilSpawned({"Watcher"});
+  npc::AI& watcher = Ai("Watcher");
+  ASSERT_TRUE(RunUntil([&] { return watcher.yawAmt == 90; }, 90));
+  engine::Transform& model = Object("Watcher/Model").transform();
+  const WriteCounter counter(model);
+  RunFrames(30);
+  EXPECT_EQ(counter.writes, 0);
+  EXPECT_NEAR(model.localEulerAngles().y, 90, 1e-3f);
+
+  // A new wanted yaw is written again at once.
+  watcher.idleYaw = 0;
+  RunFrames(2);
+  EXPECT_GT(counter.writes, 0);
+  EXPECT_LT(model.localEulerAngles().y, 90 - 1);
+}
+
 }  // namespace
 }  // namespace npc_test

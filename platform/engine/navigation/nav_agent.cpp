@@ -53,14 +53,23 @@ void NavAgent::Join() {
   }
   crowd_ = crowd;
   crowd_->SetStopped(id_, isStopped);
+  Watch();
+  touched_ = true;  // whatever happened to the transform before, place it now
   FollowAgent();
 }
 
 void NavAgent::Leave() {
-  if (crowd_) crowd_->RemoveAgent(id_);
+  if (crowd_) {
+    crowd_->RemoveAgent(id_);
+    Unwatch();  // watched from Join, while in a crowd
+  }
   crowd_ = nullptr;
   id_ = {};
 }
+
+// Each is a no-op when already so (the transform keeps track), which also covers a copied agent.
+void NavAgent::Watch() { transform().AddObserver(*this); }
+void NavAgent::Unwatch() { transform().RemoveObserver(*this); }
 
 // ---- Every frame -----------------------------------------------------------------------------
 
@@ -76,20 +85,28 @@ void NavAgent::PushChanges() {
     crowd_->SetStopped(id_, isStopped);
     pushedStopped_ = isStopped;
   }
-  // Someone else put the object somewhere: the agent goes along.
-  if (crowd_->IsOnMesh(id_) && transform().position() != written_) Warp(FeetOfObject());
+  // Someone else put the object somewhere: the agent goes along. Without a write to the
+  // transform since the agent placed it, it stands where it was left.
+  if (touched_ && crowd_->IsOnMesh(id_) && transform().position() != written_) Warp(FeetOfObject());
 }
 
 void NavAgent::FollowAgent() {
-  if (!crowd_ || !crowd_->IsOnMesh(id_)) return;
+  if (!crowd_) return;
   const Vec3 at = crowd_->Position(id_) + kUp * baseOffset;
   // An agent that did not move (standing, or a distant one between its turns) leaves the
-  // transform alone, so its colliders are not marked for a sync.
-  if (followed_ == at && transform().position() == written_) return;
+  // transform alone, so its colliders are not marked for a sync. Neither moved: nothing to ask
+  // the crowd or the transform (an agent off the mesh would leave it alone as well).
+  if (followed_ == at && !touched_) return;
+  if (!crowd_->IsOnMesh(id_)) return;
+  if (followed_ == at && transform().position() == written_) {
+    touched_ = false;
+    return;
+  }
   transform().SetPosition(at);
   followed_ = at;
   // Read back: under a parent the round trip through local space is not exact.
   written_ = transform().position();
+  touched_ = false;
 }
 
 std::optional<Vec3> NavAgent::HeldDestination() const {

@@ -21,6 +21,7 @@
 
 #include "platform/engine/core/component.h"
 #include "platform/engine/core/reflection.h"
+#include "platform/engine/core/transform.h"
 #include "platform/engine/math/math.h"
 #include "platform/engine/navigation/nav_crowd.h"
 
@@ -28,7 +29,7 @@ namespace engine {
 
 class NavigationService;
 
-class NavAgent final : public Component {
+class NavAgent final : public Component, private TransformObserver {
  public:
   // Scene settings; changes are pushed to the crowd before its next update (height when the
   // agent is next placed).
@@ -95,6 +96,11 @@ class NavAgent final : public Component {
   void PushChanges();
   // After it: the object goes where the agent is.
   void FollowAgent();
+  // A write to the object's transform (or an ancestor's) since the agent last placed it: only
+  // then can the object stand anywhere but where the agent left it.
+  void OnTransformChanged() override { touched_ = true; }
+  void Watch();
+  void Unwatch();
   // Where the agent is headed while it holds a path, so a new crowd can send it there again.
   std::optional<Vec3> HeldDestination() const;
   Vec3 FeetOfObject() const;
@@ -105,6 +111,8 @@ class NavAgent final : public Component {
   NavAgentParams pushed_{};
   bool pushedStopped_ = false;
   Vec3 written_{0, 0, 0};  // the object's world position as the agent last left it
+  bool touched_ = true;    // the transform was written since written_ was read
+  bool watching_ = false;  // hung on the transform as its observer
   std::optional<Vec3> followed_;  // the crowd position it was set from
   int serviceSlot_ = -1;
   bool warnedFull_ = false;

@@ -145,6 +145,56 @@ TEST_F(NavAgentScene, WrittenPositionWarpsTheAgentWhichWalksOn) {
   EXPECT_LE(Distance2D(NpcPosition(), {-7, 0, 8}), agent.stoppingDistance + 0.05f);
 }
 
+// A standing agent leaves its transform alone between frames, so the only sign of a write by
+// other code is the write itself: to the object, to a parent it hangs under, or after the agent
+// came back into the crowd. Each must still warp the agent there, and it stands there after.
+struct OutsideWriteCase {
+  const char* name;
+  bool underParent;   // the NPC hangs under "Holder", which is what gets moved
+  bool rejoinFirst;   // the agent is switched off and on before the write
+};
+
+void PrintTo(const OutsideWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class OutsideWrite : public NavAgentScene, public ::testing::WithParamInterface<OutsideWriteCase> {};
+
+TEST_P(OutsideWrite, OfAStandingAgentsObjectWarpsItThere) {
+  const OutsideWriteCase& c = GetParam();
+  if (c.underParent) {
+    WriteLevel("Walk", R"({"name": "Holder", "position": [0, 0, 0], "children": [)" + Npc("Npc", "[-5, 0, 0]") + "]}");
+    Start("Walk");
+  } else {
+    StartWithNpc();
+  }
+  const std::string path = c.underParent ? "Holder/Npc" : "Npc";
+  NavAgent& agent = Agent(path);
+  ASSERT_TRUE(agent.isOnNavMesh());
+  RunFrames(10);  // standing: nothing left to write
+  if (c.rejoinFirst) {
+    agent.SetEnabled(false);
+    agent.SetEnabled(true);
+    RunFrames(10);
+  }
+  const Vec3 wanted{-6, 0, 6};
+  if (c.underParent) {
+    Object("Holder").transform().SetPosition(wanted - Vec3(-5, 0, 0));
+  } else {
+    Object(path).transform().SetPosition(wanted);
+  }
+  RunFrames(1);
+  EXPECT_LT(Distance2D(agent.nextPosition(), wanted), 0.05f) << "the crowd's agent went along";
+  RunFrames(30);
+  EXPECT_LT(Distance2D(Object(path).transform().position(), wanted), 0.05f) << "and the object stays there";
+  EXPECT_LT(Distance2D(agent.nextPosition(), wanted), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, OutsideWrite,
+                         ::testing::Values(OutsideWriteCase{"ItsOwnPosition", false, false},
+                                           OutsideWriteCase{"ItsParentsPosition", true, false},
+                                           OutsideWriteCase{"AfterRejoiningTheCrowd", false, true},
+                                           OutsideWriteCase{"ItsParentsPositionAfterRejoining", true, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // ---- Agents without a mesh -------------------------------------------------------------------
 
 struct InertCase {
