@@ -67,7 +67,8 @@ class NPCRegistry::SearchGrid {
     const double slack =
         1e-5 * (1.0 + std::abs(double(position.x)) + std::abs(double(position.y)) + std::abs(double(position.z)));
     double reach = double(bestDistance) + slack;  // no closer or equal agent lies beyond
-    auto consider = [&](const Slot& slot) {
+    // Inlined: it runs for every agent a search reads.
+    auto consider = [&](const Slot& slot) __attribute__((always_inline)) {
       const engine::Vec3 offset = slot.position - position;
       if (!(double(glm::dot(offset, offset)) <= reach * reach)) return;
       // engine::Distance(position, slot.position), to the bit: the length of the same offset.

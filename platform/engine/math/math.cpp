@@ -299,8 +299,6 @@ Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal) {
   return Vec3(p - n * glm::dot(p, n));
 }
 
-float Distance(const Vec3& a, const Vec3& b) { return glm::distance(a, b); }
-
 Vec3 Normalized(const Vec3& v) { return Vec3(UnitOrZero(ToDouble(v))); }
 
 }  // namespace engine

@@ -126,7 +126,8 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 // v without its component along normal (any length); a zero normal leaves v unchanged.
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal);
 
-float Distance(const Vec3& a, const Vec3& b);
+// Inline: searches and sight tests take it for every agent they look at.
+inline float Distance(const Vec3& a, const Vec3& b) { return glm::distance(a, b); }
 
 // Unit vector along v; a zero vector stays zero (no NaN). Very small and very large vectors
 // keep their direction.

@@ -107,6 +107,11 @@ QueryOptions PhysicsService::ToWorld(const PhysicsQueryOptions& options) const {
 
 PhysicsHit PhysicsService::ToHit(const QueryHit& hit) const {
   PhysicsHit out;
+  ToHit(hit, out);
+  return out;
+}
+
+void PhysicsService::ToHit(const QueryHit& hit, PhysicsHit& out) const {
   out.point = hit.point;
   out.normal = hit.normal;
   out.distance = hit.distance;
@@ -115,7 +120,6 @@ PhysicsHit PhysicsService::ToHit(const QueryHit& hit) const {
     out.object = &out.collider->object();
     out.transform = &out.collider->transform();
   }
-  return out;
 }
 
 std::span<const PhysicsHit> PhysicsService::RaycastAll(const Vec3& origin, const Vec3& direction,
@@ -124,7 +128,9 @@ std::span<const PhysicsHit> PhysicsService::RaycastAll(const Vec3& origin, const
   SyncTransforms();
   hits_.clear();
   for (const QueryHit& hit : world_.RaycastAll(origin, direction, maxDistance, layerMask, ToWorld(options))) {
-    hits_.push_back(ToHit(hit));
+    // Written in its place: a hit built on the stack and copied in stalls on its own partly
+    // written bytes.
+    ToHit(hit, hits_.emplace_back());
   }
   return hits_;
 }

@@ -96,6 +96,8 @@ class PhysicsService final : public EngineService {
   void StopFollowing(Collider& collider);
   void MarkMoved(Collider& collider);
   PhysicsHit ToHit(const QueryHit& hit) const;
+  // Fills `out`, a hit at its defaults, in place.
+  void ToHit(const QueryHit& hit, PhysicsHit& out) const;
   QueryOptions ToWorld(const PhysicsQueryOptions& options) const;
   void DeliverTriggerEvents();
 
