@@ -147,8 +147,11 @@ int Animator::GetInteger(std::string_view name) const {
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
+  int& held = integers_[static_cast<size_t>(IntegerSlot(name))].value;
+  // NPCs set their state every frame; the same value again cannot make a transition takeable.
+  if (held == value) return;
+  held = value;
   settled_ = false;
-  integers_[static_cast<size_t>(IntegerSlot(name))].value = value;
 }
 
 void Animator::SetTrigger(std::string_view name) {

@@ -51,12 +51,13 @@ void AudioService::AfterFrame(Runtime& runtime) {
 
 AudioSource::~AudioSource() {
   if (!service_) return;
+  transform().RemoveObserver(*this);
   service_->system().DestroySource(id_);
   auto& list = service_->sources_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-AudioSourceSettings AudioSource::CurrentSettings() const {
+AudioSourceSettings AudioSource::CurrentSettings(const Vec3& position) const {
   AudioSourceSettings s;
   s.volume = volume;
   s.pitch = pitch;
@@ -69,7 +70,7 @@ AudioSourceSettings AudioSource::CurrentSettings() const {
   s.bypassListenerEffects = bypassListenerEffects;
   s.bypassReverbZones = bypassReverbZones;
   s.music = music;
-  s.position = transform().position();
+  s.position = position;
   return s;
 }
 
@@ -78,13 +79,17 @@ void AudioSource::OnCreated() {
   if (!service_) return;  // a runtime without sound: every call below is a no-op
   id_ = service_->system().CreateSource();
   service_->sources_.push_back(this);
-  pushed_ = CurrentSettings();
+  // Watched from here on: every later move marks the position for the next push.
+  transform().AddObserver(*this);
+  pushed_ = CurrentSettings(transform().position());
   service_->system().SetSettings(id_, pushed_);
 }
 
 void AudioSource::Sync() {
   if (!service_) return;
-  AudioSourceSettings now = CurrentSettings();
+  const Vec3 position = moved_ ? transform().position() : pushed_.position;
+  moved_ = false;
+  const AudioSourceSettings now = CurrentSettings(position);
   if (!(now == pushed_)) {
     pushed_ = now;
     service_->system().SetSettings(id_, now);

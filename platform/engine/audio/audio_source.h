@@ -48,7 +48,7 @@ class AudioService final : public EngineService {
   Ref<SceneObject> listenerCamera_;
 };
 
-class AudioSource : public Component {
+class AudioSource : public Component, private TransformObserver {
  public:
   // Scene settings.
   AudioClipRef clip;
@@ -78,6 +78,8 @@ class AudioSource : public Component {
   // The backend's source behind this component (invalid on a runtime without sound).
   AudioSourceId id() const { return id_; }
   // Pushes changed settings and the position to the backend (the service does it every frame).
+  // The position is read again only after a write to the transform (or an ancestor's) since the
+  // last push; the settings are compared every time, since they are plain fields.
   void Sync();
 
   static void Describe(Describer<AudioSource>& d);
@@ -86,14 +88,16 @@ class AudioSource : public Component {
   void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;
+  void OnTransformChanged() override { moved_ = true; }
 
  private:
-  AudioSourceSettings CurrentSettings() const;
+  AudioSourceSettings CurrentSettings(const Vec3& position) const;
   AudioService* service_ = nullptr;
   AudioSourceId id_{};
   AudioSourceSettings pushed_{};
   std::string loadedClip_;
   bool playedOnAwake_ = false;
+  bool moved_ = false;  // the transform was written since the position was last read
 };
 
 void RegisterAudioComponents();

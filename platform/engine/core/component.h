@@ -103,14 +103,15 @@ class Component : public Object {
   // created component hears OnDestroyed.
   bool created_ = false;
   // OnEnabled ran and OnDisabled has not: set by HookEnabled, cleared by HookDisabled; while set
-  // the component is in the runtime's update list.
+  // the component is in the runtime's lists of the frame hooks its type overrides.
   bool hooked_ = false;
   // OnStarted ran: set once by the pending starts, before the hook; update hooks wait for it.
   bool started_ = false;
   // Destroy named this component: set by the runtime's Destroy; it goes at the frame's end.
   bool destroyRequested_ = false;
-  // Its index in the runtime's update list while hooked, -1 otherwise: kept by the runtime.
-  int updateSlot_ = -1;
+  // Its index in the runtime's list of each frame hook (update, late update, fixed update) while
+  // hooked and its type overrides that hook, -1 otherwise: kept by the runtime.
+  int hookSlots_[3] = {-1, -1, -1};
 };
 
 }  // namespace engine

@@ -82,13 +82,7 @@ void Runtime::Frame(float unscaledSeconds) {
 
   ApplyPendingSwitch();
   ProcessDestroys();
-  if (updatablesDirty_) {
-    updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(),
-                                     [](const Updatable& entry) { return entry.component == nullptr; }),
-                      updatables_.end());
-    for (size_t i = 0; i < updatables_.size(); ++i) updatables_[i].component->updateSlot_ = static_cast<int>(i);
-    updatablesDirty_ = false;
-  }
+  DropEmptiedHookSlots();
   inFrame_ = false;
 }
 

@@ -274,6 +274,7 @@ class Runtime {
   void SetComponentEnabled(Component& component, bool enabled);
   void RunPendingStarts();
   void RunHook(void (Component::*hook)(), uint8_t hookBit);
+  void DropEmptiedHookSlots();
   void TearDown(SceneObject& object);
   // Every root of the scene, until none is left: a going object's hook may create another.
   void TearDownScene(Scene& scene);
@@ -316,14 +317,12 @@ class Runtime {
   Scene persistent_{"DontDestroyOnLoad", {}};
   std::string emptyName_;
 
-  // Enabled components with the frame hooks their type overrides, so a pass skips the rest
-  // without touching them.
-  struct Updatable {
-    Component* component;
-    uint8_t hooks;
-  };
-  std::vector<Updatable> updatables_;
-  bool updatablesDirty_ = false;
+  // Per frame hook (the bit's index: update, late update, fixed update), the enabled components
+  // whose type overrides it, in the order they were enabled: a pass walks only those. A component
+  // disabled during the frame leaves a null slot until the frame's end.
+  static constexpr int kFrameHookKinds = 3;
+  std::vector<Component*> hookLists_[kFrameHookKinds];
+  bool hookListsDirty_ = false;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<SceneObject>> pendingObjectDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;

@@ -4,6 +4,7 @@
 #include "platform/engine/core/runtime.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "platform/engine/core/reflection.h"
@@ -128,8 +129,13 @@ void Runtime::GoQuiet(const std::vector<SceneObject*>& objects) {
 
 void Runtime::HookEnabled(Component& component) {
   component.hooked_ = true;
-  component.updateSlot_ = static_cast<int>(updatables_.size());
-  updatables_.push_back({&component, component.type_ ? component.type_->frameHooks : Component::kEveryFrameHook});
+  const uint8_t hooks = component.type_ ? component.type_->frameHooks : Component::kEveryFrameHook;
+  for (int kind = 0; kind < kFrameHookKinds; ++kind) {
+    if ((hooks & (1u << kind)) == 0) continue;
+    std::vector<Component*>& list = hookLists_[kind];
+    component.hookSlots_[kind] = static_cast<int>(list.size());
+    list.push_back(&component);
+  }
   if (!component.started_) pendingStarts_.emplace_back(&component);
   component.OnEnabled();
 }
@@ -137,10 +143,12 @@ void Runtime::HookEnabled(Component& component) {
 void Runtime::HookDisabled(Component& component, bool runHook) {
   if (!component.hooked_) return;
   component.hooked_ = false;
-  if (component.updateSlot_ >= 0) {
-    updatables_[static_cast<size_t>(component.updateSlot_)] = {nullptr, 0};
-    component.updateSlot_ = -1;
-    updatablesDirty_ = true;
+  for (int kind = 0; kind < kFrameHookKinds; ++kind) {
+    int& slot = component.hookSlots_[kind];
+    if (slot < 0) continue;
+    hookLists_[kind][static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+    hookListsDirty_ = true;
   }
   if (runHook) component.OnDisabled();
 }
@@ -199,14 +207,26 @@ void Runtime::RunPendingStarts() {
 }
 
 void Runtime::RunHook(void (Component::*hook)(), uint8_t hookBit) {
-  // Components enabled during the pass wait for their started hook, so the count is fixed.
-  const size_t count = updatables_.size();
+  // By index: a hook may enable components, which grows the list. Those wait for their started
+  // hook, so the count is fixed.
+  const std::vector<Component*>& list = hookLists_[std::countr_zero(hookBit)];
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    if ((updatables_[i].hooks & hookBit) == 0) continue;  // also a slot emptied this frame
-    Component* component = updatables_[i].component;
-    if (!component || !component->started_) continue;
+    Component* component = list[i];
+    if (!component || !component->started_) continue;  // a slot emptied this frame, or not started
     (component->*hook)();
   }
+}
+
+void Runtime::DropEmptiedHookSlots() {
+  static_assert(Component::kEveryFrameHook == (1u << kFrameHookKinds) - 1, "one hook list per frame hook bit");
+  if (!hookListsDirty_) return;
+  for (int kind = 0; kind < kFrameHookKinds; ++kind) {
+    std::vector<Component*>& list = hookLists_[kind];
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) list[i]->hookSlots_[kind] = static_cast<int>(i);
+  }
+  hookListsDirty_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,9 @@ constexpr float kBoundsMargin = 1.0f;
 // Depenetration ignores overlaps shallower than this (m): contact depths jitter around zero.
 constexpr float kPenetrationSlop = 1e-4f;
 constexpr int kDepenetrationIterations = 4;
+// How far a moved collider's broadphase bounds reach ahead of its motion, in half extents of the
+// collider's bounds on each axis.
+constexpr float kMotionPrediction = 1.0f;
 
 struct TriggerPair {
   ColliderHandle trigger;
@@ -91,7 +94,15 @@ struct PhysicsWorld::Impl {
   // collider is wasted work (a tree walk per moving NPC capsule). Deferred, Bullet would find them
   // only in a collision pass, which this world never runs: queries and trigger tests walk the
   // trees themselves.
-  Impl() { broadphase.m_deferedcollide = true; }
+  //
+  // A moving collider's broadphase bounds are grown ahead of its motion (Bullet's velocity
+  // prediction), so a walking NPC capsule stays inside them for several frames and its move is a
+  // bounds check rather than a tree re-insertion every frame. Queries test the exact shape of
+  // every candidate the bounds let through, so the hits are the same.
+  Impl() {
+    broadphase.m_deferedcollide = true;
+    broadphase.setVelocityPrediction(kMotionPrediction);
+  }
   ~Impl() {
     // The Bullet world must let go of every object before the objects die.
     for (Slot& slot : slots) {

@@ -175,6 +175,38 @@ TEST_F(AnimatorTest, ASettledAnimatorLooksAgainAfterAnExitATriggerOrAnInteger) {
   EXPECT_TRUE(model.IsInState("Aim"));
 }
 
+// NPCs set their state integer every frame, mostly to the value it holds: that must neither hold
+// an animator in place nor hide the next real change.
+TEST_F(AnimatorTest, AnIntegerSetToItsValueEveryFrameKeepsSelectingItsStateAndANewValueIsTaken) {
+  Animator& model = StartWithTable(R"({"default": "Idle", "states": [
+      {"name": "Idle", "length": 1}, {"name": "Walk", "length": 1},
+      {"name": "Wave", "length": 0.1, "loop": false, "exitTo": "Idle"}],
+    "transitions": [{"to": "Walk", "integer": "Move", "equals": 1},
+                    {"to": "Wave", "integer": "Move", "equals": 2}]})");
+  RunFrames(5);
+  EXPECT_TRUE(model.IsInState("Idle"));
+  int waves = 0;
+  bool waving = false;
+  for (int frame = 0; frame < 40; ++frame) {
+    model.SetInteger("Move", 2);
+    RunFrames(1);
+    const bool now = model.IsInState("Wave");
+    if (now && !waving) ++waves;
+    waving = now;
+    ASSERT_TRUE(now || model.IsInState("Idle")) << "frame " << frame;
+  }
+  // Each time the one-shot ends in Idle, the value it still holds plays it again.
+  EXPECT_GE(waves, 5);
+  for (int frame = 0; frame < 10; ++frame) {
+    model.SetInteger("Move", 1);
+    RunFrames(1);
+    EXPECT_TRUE(model.IsInState("Walk")) << "frame " << frame;
+  }
+  model.SetInteger("Move", 0);
+  RunFrames(3);
+  EXPECT_TRUE(model.IsInState("Walk"));  // no transition for 0: it stays where it is
+}
+
 TEST_F(AnimatorTest, NormalisedTimeAdvancesWithScaledTimeByTheStateLength) {
   struct Case {
     const char* name;

@@ -333,6 +333,45 @@ TEST(ColliderChangeTest, TheNextQuerySeesEachChange) {
   EXPECT_EQ(world.Describe(box)->layer, 9);
 }
 
+// A body walking in steps smaller than itself (an NPC's moves frame by frame), forwards, back and
+// up: after every step, rays and sweeps just inside its new outline hit it where it now is, and
+// those just outside (across the place it left, too) miss it.
+TEST(ColliderChangeTest, SmallStepsAreSeenAtTheNewPlaceEveryTime) {
+  PhysicsWorld world;
+  constexpr float kRadius = 0.5f;
+  constexpr float kDepth = 3.0f;  // the sphere's centre, along the queries' z
+  Vec3 centre{0, 0, kDepth};
+  const ColliderHandle sphere = AddSphere(world, centre, kRadius);
+  std::vector<Vec3> steps;
+  for (int i = 0; i < 12; ++i) steps.push_back({0.06f, 0, 0});
+  for (int i = 0; i < 12; ++i) steps.push_back({-0.09f, 0, 0});
+  for (int i = 0; i < 8; ++i) steps.push_back({0.02f, 0.07f, 0});
+  const float offsets[] = {-0.56f, -0.47f, -0.2f, 0.2f, 0.47f, 0.56f};
+  for (size_t step = 0; step < steps.size(); ++step) {
+    centre += steps[step];
+    ASSERT_TRUE(world.SetPose(sphere, centre, kIdentity));
+    for (const float offset : offsets) {
+      SCOPED_TRACE("step " + std::to_string(step) + ", offset " + std::to_string(offset));
+      const bool inside = std::abs(offset) < kRadius;
+      const float expected = kDepth - std::sqrt(kRadius * kRadius - std::min(offset * offset, kRadius * kRadius));
+      for (const Vec3 across : {Vec3{offset, 0, 0}, Vec3{0, offset, 0}}) {
+        const Vec3 origin = Vec3{centre.x, centre.y, 0} + across;
+        const std::optional<QueryHit> ray = world.Raycast(origin, {0, 0, 1}, 10.0f);
+        ASSERT_EQ(ray.has_value(), inside);
+        if (inside) {
+          EXPECT_NEAR(ray->distance, expected, kTight);
+        }
+        EXPECT_EQ(world.RaycastAll(origin, {0, 0, 1}, 10.0f).size(), inside ? 1u : 0u);
+      }
+      // A thin sweep along the same line touches the sphere when its centre line passes within
+      // both radii.
+      const std::optional<QueryHit> sweep =
+          world.SphereCast(Vec3{centre.x + offset, centre.y, 0}, 0.02f, {0, 0, 1}, 10.0f);
+      EXPECT_EQ(sweep.has_value(), std::abs(offset) < kRadius + 0.02f);
+    }
+  }
+}
+
 TEST(ColliderChangeTest, CentreOffsetTurnsAndScalesWithTheCollider) {
   PhysicsWorld world;
   ColliderDesc desc;
