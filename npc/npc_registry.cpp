@@ -95,52 +95,51 @@ class NPCRegistry::SearchGrid {
       }
       return best;
     }
-    // Only the window's cells hold anyone.
+    // Only the window's cells hold anyone. Past this point every cell number is within the
+    // window, or within the reach's few cells of it (the centre), so whole numbers hold them.
     const double firstX = std::max(lowX, double(originX_));
     const double lastX = std::min(highX, double(originX_) + width_ - 1);
     const double firstZ = std::max(lowZ, double(originZ_));
     const double lastZ = std::min(highZ, double(originZ_) + depth_ - 1);
     if (firstX > lastX || firstZ > lastZ) return best;
-    auto visit = [&](double x, double z) {
-      if (x < firstX || x > lastX || z < firstZ || z > lastZ) return;
-      const auto column = static_cast<size_t>(x - double(originX_));
-      const auto row = static_cast<size_t>(z - double(originZ_));
-      const std::vector<Slot>& cell = cells_[row * size_t(width_) + column];
+    const auto fromX = static_cast<int64_t>(firstX), toX = static_cast<int64_t>(lastX);
+    const auto fromZ = static_cast<int64_t>(firstZ), toZ = static_cast<int64_t>(lastZ);
+    auto visit = [&](int64_t x, int64_t z) __attribute__((always_inline)) {
+      const std::vector<Slot>& cell = cells_[size_t((z - originZ_) * width_ + (x - originX_))];
       if (cell.empty()) return;
       // The cell's nearest ground point: a cell wholly beyond the reach is passed over.
-      const double nearX = std::clamp(double(position.x), x * cellSize_, (x + 1) * cellSize_) - position.x;
-      const double nearZ = std::clamp(double(position.z), z * cellSize_, (z + 1) * cellSize_) - position.z;
+      const double nearX = std::clamp(double(position.x), double(x) * cellSize_, double(x + 1) * cellSize_) - position.x;
+      const double nearZ = std::clamp(double(position.z), double(z) * cellSize_, double(z + 1) * cellSize_) - position.z;
       if (nearX * nearX + nearZ * nearZ > reach * reach) return;
       for (const Slot& slot : cell) consider(slot);
     };
-    // Rings of cells outward from the position's own: ring k lies outside the block of the
-    // 2k - 1 cells round it, so once the nearest ground point beyond that block is past the
-    // reach, no farther ring can hold a closer agent (or an equal one, which the tie rule would
-    // have to weigh).
-    const double centreX = std::floor(double(position.x) * inverseCell_);
-    const double centreZ = std::floor(double(position.z) * inverseCell_);
-    const double rings = std::max(std::max(centreX - firstX, lastX - centreX), std::max(centreZ - firstZ, lastZ - centreZ));
-    for (double ring = 0; ring <= rings; ++ring) {
-      if (ring >= 1) {
-        const double blockLowX = (centreX - ring + 1) * cellSize_;
-        const double blockHighX = (centreX + ring) * cellSize_;
-        const double blockLowZ = (centreZ - ring + 1) * cellSize_;
-        const double blockHighZ = (centreZ + ring) * cellSize_;
-        const double beyond = std::min(std::min(position.x - blockLowX, blockHighX - position.x),
-                                       std::min(position.z - blockLowZ, blockHighZ - position.z));
-        if (beyond > reach) break;
+    // Rings of cells outward from the position's own, each cut to the reach's cells: ring k lies
+    // outside the block of the 2k - 1 cells round the centre, so once the nearest ground point
+    // beyond that block is past the reach, no farther ring can hold a closer agent (or an equal
+    // one, which the tie rule would have to weigh).
+    const auto centreX = static_cast<int64_t>(std::floor(double(position.x) * inverseCell_));
+    const auto centreZ = static_cast<int64_t>(std::floor(double(position.z) * inverseCell_));
+    const int64_t rings = std::max(std::max(centreX - fromX, toX - centreX), std::max(centreZ - fromZ, toZ - centreZ));
+    if (centreX >= fromX && centreX <= toX && centreZ >= fromZ && centreZ <= toZ) visit(centreX, centreZ);
+    for (int64_t ring = 1; ring <= rings; ++ring) {
+      const double beyond = std::min(std::min(position.x - double(centreX - ring + 1) * cellSize_,
+                                              double(centreX + ring) * cellSize_ - position.x),
+                                     std::min(position.z - double(centreZ - ring + 1) * cellSize_,
+                                              double(centreZ + ring) * cellSize_ - position.z));
+      if (beyond > reach) break;
+      const int64_t rowFrom = std::max(centreX - ring, fromX), rowTo = std::min(centreX + ring, toX);
+      if (centreZ - ring >= fromZ) {
+        for (int64_t x = rowFrom; x <= rowTo; ++x) visit(x, centreZ - ring);
       }
-      if (ring == 0) {
-        visit(centreX, centreZ);
-        continue;
+      if (centreZ + ring <= toZ) {
+        for (int64_t x = rowFrom; x <= rowTo; ++x) visit(x, centreZ + ring);
       }
-      for (double x = centreX - ring; x <= centreX + ring; ++x) {
-        visit(x, centreZ - ring);
-        visit(x, centreZ + ring);
+      const int64_t columnFrom = std::max(centreZ - ring + 1, fromZ), columnTo = std::min(centreZ + ring - 1, toZ);
+      if (centreX - ring >= fromX) {
+        for (int64_t z = columnFrom; z <= columnTo; ++z) visit(centreX - ring, z);
       }
-      for (double z = centreZ - ring + 1; z <= centreZ + ring - 1; ++z) {
-        visit(centreX - ring, z);
-        visit(centreX + ring, z);
+      if (centreX + ring <= toX) {
+        for (int64_t z = columnFrom; z <= columnTo; ++z) visit(centreX + ring, z);
       }
     }
     return best;
