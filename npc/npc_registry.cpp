@@ -1,6 +1,7 @@
 #include "npc/npc_registry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -343,8 +344,12 @@ class NPCRegistry::SearchGrid {
 
 namespace {
 
-// IsHostileFaction(faction, other) for one seeker, worked out once per search for the factions a
-// level uses: a search asks it of every agent in reach, its own side's included.
+// std::nextafter(distance, infinity) for a distance (a square root: never negative, never -0),
+// without the library call.
+float NextFloatAbove(float distance) { return std::bit_cast<float>(std::bit_cast<uint32_t>(distance) + 1); }
+
+// IsHostileFaction(faction, other) for one seeker, worked out once for each faction a search
+// meets: the search asks it of every agent in reach, its own side's included.
 class HostilityTable {
  public:
   explicit HostilityTable(int faction) : faction_(faction) {}
@@ -446,7 +451,7 @@ void NPCRegistry::FindClosestTarget(AI& npc, const engine::Vec3& position, float
   const bool playerInReach =
       player && faction != kPlayerFaction && playerDistance < playerRange && playerDistance < radius;
   const float reach =
-      playerInReach ? std::nextafter(playerDistance, std::numeric_limits<float>::infinity()) : radius;
+      playerInReach ? NextFloatAbove(playerDistance) : radius;
   AI* nearest = NearestHostile(npc, position, reach, faction);
 
   // 3. The player, when no NPC stands as near.
