@@ -50,6 +50,14 @@ void AI::CanSeeTarget() {
   // 3. The player, for an NPC that treats the player as an enemy and a player with a body.
   fps::WalkerStance* walker = FPSWalker.get();
   engine::SceneObject* player = playerTransform.get();
+  // TargetIsPlayer() and TargetIsLeanPoint() on the player's objects read once: the test runs
+  // for every NPC on each pass.
+  engine::SceneObject* const leanPoint = walker ? walker->leanObject.get() : nullptr;
+  auto aimsAtLeanPoint = [&] { return leanPoint && target.get() == leanPoint; };
+  auto aimsAtPlayer = [&] {
+    const engine::SceneObject* aimed = target.get();
+    return aimed && (aimed == player || aimed == leanPoint);
+  };
   if (TreatsPlayerAsEnemy(factionNum, playerAttacked) && walker && walker->bodyCapsule && player) {
     const float aimHeight = PlayerAimHeight();
     const engine::Vec3 playerAim = player->transform().position() + upVec * aimHeight;
@@ -64,11 +72,11 @@ void AI::CanSeeTarget() {
       // the NPC stops listening.)
       fps::WeaponSet* weapons = PlayerWeaponsComponent.get();
       fps::WeaponBehavior* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
-      if (now > walker->dropTime + kDropMasksShotSeconds && d < listenRange && (!target || TargetIsPlayer()) &&
+      if (now > walker->dropTime + kDropMasksShotSeconds && d < listenRange && (!target || aimsAtPlayer()) &&
           weapon) {
         WeaponBehaviorComponent = weapon;
         if (now < weapon->shootStartTime + kShotHeardSeconds && !weapon->silentShots) {
-          if (TargetIsLeanPoint()) {
+          if (aimsAtLeanPoint()) {
             targetEyeHeight = 0;
             pursueTarget = true;
           } else {
@@ -85,13 +93,12 @@ void AI::CanSeeTarget() {
     // 3.4 Lean tracking: a player leaning round a corner is aimed at by the lean point.
     if (d < attackRangeAmt) {
       const float lean = std::abs(walker->leanAmount);
-      engine::SceneObject* leanPoint = walker->leanObject.get();
       if (d > kLeanTrackingDistance && lean > kLeanTrackingAmount && leanPoint && target.get() == player &&
           (attackedTime + kMemorySeconds > now || heardPlayer)) {
         target = leanPoint;
         targetEyeHeight = 0;
       }
-      if ((d < kLeanTrackingDistance || lean < kLeanTrackingAmount) && TargetIsLeanPoint()) {
+      if ((d < kLeanTrackingDistance || lean < kLeanTrackingAmount) && aimsAtLeanPoint()) {
         target = playerTransform;
         targetEyeHeight = aimHeight;
       }
@@ -99,7 +106,7 @@ void AI::CanSeeTarget() {
   }
 
   // 4. Only the player or a live NPC can be looked at.
-  const bool targetIsPlayer = TargetIsPlayer();
+  const bool targetIsPlayer = aimsAtPlayer();
   current = target.get();
   if (!(targetIsPlayer || (TargetAIComponent && TargetAIComponent->enabled() && current))) {
     targetVisible = false;
@@ -179,7 +186,7 @@ void AI::CanSeeTarget() {
   // 10. A clear view, also when the ray met nothing.
   if (!sightBlocked) {
     targetVisible = true;
-    pursueTarget = TargetIsLeanPoint();
+    pursueTarget = aimsAtLeanPoint();
     return;
   }
 
