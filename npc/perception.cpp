@@ -133,7 +133,7 @@ void AI::CanSeeTarget() {
     const CostScope cost(Costs().rayQuerySeconds, Costs().rayQueries);
     for (const engine::PhysicsHit& hit : physics->RaycastAll(eye, targetDirection, targetDistance, searchMask)) {
       // Field by field into its place: a braced record built on the stack and copied in stalls
-      // on its own partly written bytes, a cost as large as the rest of this test round the ray.
+      // on its own partly written bytes (it stood out in profiles of this test).
       HitRecord& record = hits.emplace_back();
       record.point = hit.point;
       record.normal = hit.normal;

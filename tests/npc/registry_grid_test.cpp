@@ -104,35 +104,31 @@ class RegistryGridTest : public NpcRangeTest {
     }
     return found;
   }
+
+  // Twelve scattered scenes, every search on each held against the scan.
+  void ExpectRandomScenesAgree(unsigned seed) {
+    std::mt19937 random(seed);
+    int found = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+      SCOPED_TRACE("scene " + std::to_string(scene));
+      Scatter(random);
+      found += ExpectSearchesAgree(random);
+      // A frame passes between some scenes, none between others: moves are seen either way.
+      if (scene % 2) RunFrames(1);
+    }
+    EXPECT_GT(found, 200) << "the scenes put too few hostiles in reach to compare";
+  }
 };
 
 TEST_F(RegistryGridTest, FindsWhatAScanOfTheWholeListFindsOnRandomScenes) {
   StartScene();
-  std::mt19937 random(1913);
-  int found = 0;
-  for (int scene = 0; scene < 12; ++scene) {
-    SCOPED_TRACE("scene " + std::to_string(scene));
-    Scatter(random);
-    found += ExpectSearchesAgree(random);
-    // A frame passes between some scenes, none between others: moves are seen either way.
-    if (scene % 2) RunFrames(1);
-  }
-  EXPECT_GT(found, 200) << "the scenes put too few hostiles in reach to compare";
+  ExpectRandomScenesAgree(1913);
 }
 
 // Built over a tight crowd, the grid has its smallest cells, and the scenes spread far past them.
 TEST_F(RegistryGridTest, FindsWhatAScanFindsWithCellsSizedForATightCrowd) {
   StartScene(1.5f);
-  std::mt19937 random(2024);
-  int found = 0;
-  for (int scene = 0; scene < 12; ++scene) {
-    SCOPED_TRACE("scene " + std::to_string(scene));
-    Scatter(random);
-    found += ExpectSearchesAgree(random);
-    // A frame passes between some scenes, none between others: moves are seen either way.
-    if (scene % 2) RunFrames(1);
-  }
-  EXPECT_GT(found, 200) << "the scenes put too few hostiles in reach to compare";
+  ExpectRandomScenesAgree(2024);
 }
 
 TEST_F(RegistryGridTest, ARegistrationOrAMoveInTheSameFrameChangesTheNextSearch) {
