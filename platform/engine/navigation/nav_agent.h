@@ -112,7 +112,6 @@ class NavAgent final : public Component, private TransformObserver {
   bool pushedStopped_ = false;
   Vec3 written_{0, 0, 0};  // the object's world position as the agent last left it
   bool touched_ = true;    // the transform was written since written_ was read
-  bool watching_ = false;  // hung on the transform as its observer
   std::optional<Vec3> followed_;  // the crowd position it was set from
   int serviceSlot_ = -1;
   bool warnedFull_ = false;
