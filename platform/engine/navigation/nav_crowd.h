@@ -43,9 +43,9 @@ struct NavCrowdSettings {
   // frames by the time it owes, the agents split into this many turns (1: every frame).
   int distantUpdateInterval = 4;
   // Farther out the interval doubles every two neighbour ranges beyond the reduced band, up to
-  // this many frames (rounded down to the interval times a power of two; at most
-  // distantUpdateInterval: no growth). Kept short enough that Detour's longer step still settles
-  // on a goal instead of overshooting it.
+  // this many frames (rounded down to the interval times a power of two; a value no greater than
+  // distantUpdateInterval means no growth). Kept short enough that Detour's longer step still
+  // settles on a goal instead of overshooting it.
   int farthestUpdateInterval = 16;
 };
 
@@ -248,7 +248,7 @@ class NavCrowd {
     int crowdIndex;
   };
   std::vector<Step> stepScratch_;
-  int passes_ = 0;  // the agents stepping in one Update, by time owed
+  int passes_ = 0;  // Detour updates the last Update ran
   // Scratch for path searches, sized once so per-call work does not allocate.
   mutable std::vector<dtPolyRef> pathScratch_;
   mutable std::vector<float> cornerScratch_;
