@@ -243,11 +243,9 @@ engine::Routine AI::RotateTowards(engine::Vec3 position, float rotationSpeed, fl
       body.SetEulerAngles({0, euler.y, 0});
     } else {
       // At the root the world rotation is the one stored (normalised): the yaw is read off it
-      // directly and the body written once a frame, not at all when it already faces that way
-      // (its colliders are then not synced for nothing).
+      // directly and the body written once a frame (a write that changes nothing tells no one).
       const engine::Vec3 euler = engine::EulerAngles(glm::normalize(turned));
-      const engine::Quat upright = engine::Euler({0, euler.y, 0});
-      if (glm::normalize(upright) != body.localRotation()) body.SetRotation(upright);
+      body.SetRotation(engine::Euler({0, euler.y, 0}));
     }
 
     co_await engine::NextFrame();

@@ -277,12 +277,8 @@ engine::Routine AI::UpdateModelYaw() {
   for (;;) {
     const float wanted = stepInterval > 0 ? movingYaw : idleYaw;
     yawAmt = engine::MoveTowards(yawAmt, wanted, GameClock().deltaTime() * kModelYawSpeed);
-    // The same yaw again is not written, so the model's colliders are not synced for nothing.
-    if (engine::SceneObject* model = objectWithAnims.get()) {
-      engine::Transform& pose = model->transform();
-      const engine::Quat yawed = engine::Euler({0, yawAmt, 0});
-      if (glm::normalize(yawed) != pose.localRotation()) pose.SetLocalRotation(yawed);
-    }
+    // The same yaw again changes nothing, so the model's colliders hear nothing of it.
+    if (engine::SceneObject* model = objectWithAnims.get()) model->transform().SetLocalEulerAngles({0, yawAmt, 0});
     co_await engine::NextFrame();
   }
 }

@@ -338,8 +338,9 @@ class WriteCounter final : public engine::TransformObserver {
   engine::Transform& watched_;
 };
 
-// A write fires the model's observers (its colliders re-sync): a yaw that stays put writes nothing.
-TEST_F(IdleTest, AModelAtItsYawIsNotWrittenAgain) {
+// A change fires the model's observers (its colliders re-sync): a yaw that stays put tells them
+// nothing.
+TEST_F(IdleTest, AModelAtItsYawTellsItsObserversNothing) {
   json npc = Npc("Watcher", {0, 0, 0}, Calm({{"objectWithAnims", "Watcher/Model"}, {"idleYaw", 90}}));
   npc["children"] = {{{"name", "Model"}}};
   StartRange({npc});

@@ -31,14 +31,12 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
 }
 
 void Transform::SetPosition(const Vec3& position) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
-  Changed();
+  Store(localPosition_, parent_ ? parent_->InverseTransformPoint(position) : position);
 }
 
 void Transform::SetRotation(const Quat& rotation) {
   Quat world = glm::normalize(rotation);
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
-  Changed();
+  Store(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {

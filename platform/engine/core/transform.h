@@ -47,18 +47,11 @@ class Transform {
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
-  void SetLocalPosition(const Vec3& position) {
-    localPosition_ = position;
-    Changed();
-  }
-  void SetLocalRotation(const Quat& rotation) {
-    localRotation_ = glm::normalize(rotation);
-    Changed();
-  }
-  void SetLocalScale(const Vec3& scale) {
-    localScale_ = scale;
-    Changed();
-  }
+  // Every setter stores what it is given; the observers hear of it only when the stored value
+  // changed, so code that writes the same pose every frame costs them nothing.
+  void SetLocalPosition(const Vec3& position) { Store(localPosition_, position); }
+  void SetLocalRotation(const Quat& rotation) { Store(localRotation_, glm::normalize(rotation)); }
+  void SetLocalScale(const Vec3& scale) { Store(localScale_, scale); }
   void SetLocalEulerAngles(const Vec3& pitchYawRoll) { SetLocalRotation(Euler(pitchYawRoll)); }
 
   // In the world.
@@ -109,6 +102,12 @@ class Transform {
   // setters do it; code that changes what an observer reads elsewhere (the object's layer) too.
   void Changed() {
     if (observedBelow_ != 0) NotifySubtree();
+  }
+  template <class T>
+  void Store(T& field, const T& value) {
+    const bool changed = field != value;  // a NaN always counts as a change
+    field = value;
+    if (changed) Changed();
   }
 
  private:

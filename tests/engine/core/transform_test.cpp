@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "tests/support/math_expect.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -72,6 +77,61 @@ TEST_F(TransformTest, DescendantsChildrenAndPaths) {
 TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint) {
   Vec3 local(1, 2, 3);
   EXPECT_VEC_NEAR(arm->InverseTransformPoint(arm->TransformPoint(local)), local, 1e-5f);
+}
+
+// Counts the changes a transform tells its observers of (its own, or an ancestor's).
+class ChangeCounter final : public engine::TransformObserver {
+ public:
+  explicit ChangeCounter(engine::Transform& watched) : watched_(watched) { watched_.AddObserver(*this); }
+  ~ChangeCounter() override { watched_.RemoveObserver(*this); }
+  void OnTransformChanged() override { ++changes; }
+  int changes = 0;
+
+ private:
+  engine::Transform& watched_;
+};
+
+// Observers hear of a write only when it changes what the transform holds, through every setter
+// and through an ancestor; a NaN always counts as a change.
+TEST_F(TransformTest, ObserversHearOfChangesNotOfWritesThatChangeNothing) {
+  struct Case {
+    const char* name;
+    bool toParent;  // written to the watched hand's parent, else to the hand
+    std::function<void(engine::Transform&)> write;
+    int changes;
+  };
+  const float nan = std::nanf("");
+  const std::vector<Case> cases{
+      {"the same local position", false, [](engine::Transform& t) { t.SetLocalPosition(t.localPosition()); }, 0},
+      {"the same world position", false, [](engine::Transform& t) { t.SetPosition(t.position()); }, 0},
+      {"the same local rotation", false, [](engine::Transform& t) { t.SetLocalRotation(t.localRotation()); }, 0},
+      {"the same local scale", false, [](engine::Transform& t) { t.SetLocalScale(t.localScale()); }, 0},
+      {"the parent's same position", true, [](engine::Transform& t) { t.SetLocalPosition(t.localPosition()); }, 0},
+      {"a new local position", false, [](engine::Transform& t) { t.SetLocalPosition({0, 2, 0}); }, 1},
+      {"a new world rotation", false, [](engine::Transform& t) { t.SetRotation(Euler(0, 45, 0)); }, 1},
+      {"a new local scale", false, [](engine::Transform& t) { t.SetLocalScale({2, 2, 2}); }, 1},
+      {"the parent moved", true, [](engine::Transform& t) { t.SetLocalPosition({0, 0, 3}); }, 1},
+      {"a NaN position, twice", false,
+       [nan](engine::Transform& t) {
+         t.SetLocalPosition({nan, 0, 0});
+         t.SetLocalPosition({nan, 0, 0});
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    const Vec3 position = hand->localPosition();
+    const engine::Quat rotation = hand->localRotation();
+    const Vec3 armPosition = arm->localPosition();
+    {
+      const ChangeCounter counter(*hand);
+      c.write(c.toParent ? *arm : *hand);
+      EXPECT_EQ(counter.changes, c.changes) << c.name;
+    }
+    hand->SetLocalPosition(position);
+    hand->SetLocalRotation(rotation);
+    hand->SetLocalScale({1, 1, 1});
+    arm->SetLocalPosition(armPosition);
+  }
 }
 
 }  // namespace

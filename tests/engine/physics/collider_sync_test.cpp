@@ -88,9 +88,14 @@ TEST_F(PhysicsSceneTest, QueriesPushOnlyTheCollidersThatMoved) {
   EXPECT_NEAR(HitDistance(physics()), 6.5f, 1e-3f);
   EXPECT_EQ(physics().pendingMoves(), 0u);
 
-  // Another object's writes and a static collider's move mark nothing.
+  // A write that changes nothing marks nothing.
+  Object("Crate").transform().SetPosition(Object("Crate").transform().position());
+  Object("Crate").transform().SetLocalRotation(Object("Crate").transform().localRotation());
+  EXPECT_EQ(physics().pendingMoves(), 0u);
+
+  // Another object's writes mark nothing; a body's new scale marks its collider.
   runtime().CreateObject("Marker")->transform().SetPosition({1, 2, 3});
-  Object("Body").transform().SetLocalScale({1, 1, 1});
+  Object("Body").transform().SetLocalScale({1.2f, 1.2f, 1.2f});
   EXPECT_EQ(physics().pendingMoves(), 1u);
   HitDistance(physics());
 
