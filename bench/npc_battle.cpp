@@ -61,6 +61,7 @@ constexpr BattleShape kBigBattle{100, 900, 200, 40, 4.5f, 30};
 constexpr int kAllies = kBattle.allies;
 constexpr int kHostiles = kBattle.hostiles;
 constexpr int kFrames = 600;
+constexpr int kWarmUpFrames = 120;  // spawned, spread out and fighting
 constexpr float kFrame = 1.0f / 60.0f;
 
 // Times the navigation crowd: one service just before the navigation service's after-update
@@ -245,7 +246,15 @@ class Battle {
     problem_ = runtime_->StartScene("Battle");
   }
 
-  const std::string& problem() const { return problem_; }
+  // Runs the warm-up frames; false, with the benchmark skipped, when the scene did not start.
+  bool WarmUp(benchmark::State& state) {
+    if (!problem_.empty()) {
+      state.SkipWithError(problem_.c_str());
+      return false;
+    }
+    Frames(kWarmUpFrames);
+    return true;
+  }
   // Seconds spent moving the crowd since the last call.
   double TakeCrowdSeconds() { return std::exchange(crowdWatch_.seconds, 0.0); }
   engine::Runtime& runtime() { return *runtime_; }
@@ -291,17 +300,12 @@ class Battle {
 };
 
 constexpr int kFramesPerRun = 30;
-constexpr int kWarmUpFrames = 120;  // spawned, spread out and fighting
 
 // The same battle with the crowd's distance levels on and off, alternating runs of 30 frames in
 // one loop: the levels' cost over full quality everywhere.
 void NpcBattleDistanceLevels(benchmark::State& state) {
   Battle battle(kBattle);
-  if (!battle.problem().empty()) {
-    state.SkipWithError(battle.problem().c_str());
-    return;
-  }
-  battle.Frames(kWarmUpFrames);
+  if (!battle.WarmUp(state)) return;
   benchsupport::PairedTimer timer;
   // The crowd's part of each side's frames (read from the crowd watch, which runs either way).
   double crowdOn = 0;
@@ -385,11 +389,7 @@ class BareCrowd {
 // sees, shoots and animates), so the ratio reads as a speed-up of the whole over the bare crowd.
 void NpcBattleThousand(benchmark::State& state) {
   Battle battle(kBigBattle);
-  if (!battle.problem().empty()) {
-    state.SkipWithError(battle.problem().c_str());
-    return;
-  }
-  battle.Frames(kWarmUpFrames);
+  if (!battle.WarmUp(state)) return;
   BareCrowd bare(battle.navigation());
   benchsupport::PairedTimer timer;
   battle.TakeCrowdSeconds();
@@ -428,11 +428,7 @@ BENCHMARK(NpcBattleThousand)->Iterations(10)->Unit(benchmark::kMillisecond);
 // bare crowd beside it, so a profile of it shows the engine's and the NPCs' own costs.
 void NpcBattleThousandFrame(benchmark::State& state) {
   Battle battle(kBigBattle);
-  if (!battle.problem().empty()) {
-    state.SkipWithError(battle.problem().c_str());
-    return;
-  }
-  battle.Frames(kWarmUpFrames);
+  if (!battle.WarmUp(state)) return;
   double seconds = 0;
   int frames = 0;
   for (auto _ : state) {
@@ -454,11 +450,7 @@ void NpcPerception_OverBareRay(benchmark::State& state) {
   const int npcs = static_cast<int>(state.range(0));
   const BattleShape shape = npcs >= 1000 ? kBigBattle : BattleShape{10, npcs - 10, 200, 10, 18, 20};
   Battle battle(shape);
-  if (!battle.problem().empty()) {
-    state.SkipWithError(battle.problem().c_str());
-    return;
-  }
-  battle.Frames(kWarmUpFrames);
+  if (!battle.WarmUp(state)) return;
   engine::Runtime& runtime = battle.runtime();
   engine::SceneObject* player = runtime.Find("Player");
   npc::NPCRegistry* registry = runtime.FindObjectsOfType<npc::NPCRegistry>().front();
