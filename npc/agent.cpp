@@ -44,14 +44,15 @@ engine::SceneObject* AI::LeanObject() const {
   return walker ? walker->leanObject.get() : nullptr;
 }
 
-bool AI::TargetIsLeanPoint() const {
-  const engine::SceneObject* lean = LeanObject();
-  return lean && target.get() == lean;
-}
+bool AI::TargetIsLeanPoint() const { return TargetIsLeanPoint(LeanObject()); }
 
-bool AI::TargetIsPlayer() const {
+bool AI::TargetIsLeanPoint(const engine::SceneObject* lean) const { return lean && target.get() == lean; }
+
+bool AI::TargetIsPlayer() const { return TargetIsPlayer(playerTransform.get(), LeanObject()); }
+
+bool AI::TargetIsPlayer(const engine::SceneObject* player, const engine::SceneObject* lean) const {
   const engine::SceneObject* current = target.get();
-  return current && (current == playerTransform.get() || current == LeanObject());
+  return current && (current == player || current == lean);
 }
 
 void AI::SetAnimState(int state) {

@@ -292,10 +292,13 @@ class AI : public engine::Component {
   engine::Vec3 EyePoint() const;
   // 0.25 x the height of the player walker's body capsule; 0 without one.
   float PlayerAimHeight() const;
-  // `target` is the player's transform or the player's lean point.
+  // `target` is the player's transform or the player's lean point; the overloads take the
+  // player and its lean point already read (the sight test reads them once).
   bool TargetIsPlayer() const;
+  bool TargetIsPlayer(const engine::SceneObject* player, const engine::SceneObject* lean) const;
   // `target` is the player's lean point.
   bool TargetIsLeanPoint() const;
+  bool TargetIsLeanPoint(const engine::SceneObject* lean) const;
   engine::SceneObject* LeanObject() const;
 
   static void Describe(engine::Describer<AI>& d);

@@ -50,14 +50,8 @@ void AI::CanSeeTarget() {
   // 3. The player, for an NPC that treats the player as an enemy and a player with a body.
   fps::WalkerStance* walker = FPSWalker.get();
   engine::SceneObject* player = playerTransform.get();
-  // TargetIsPlayer() and TargetIsLeanPoint() on the player's objects read once: the test runs
-  // for every NPC on each pass.
+  // Read once: the test runs for every NPC on each pass.
   engine::SceneObject* const leanPoint = walker ? walker->leanObject.get() : nullptr;
-  auto aimsAtLeanPoint = [&] { return leanPoint && target.get() == leanPoint; };
-  auto aimsAtPlayer = [&] {
-    const engine::SceneObject* aimed = target.get();
-    return aimed && (aimed == player || aimed == leanPoint);
-  };
   if (TreatsPlayerAsEnemy(factionNum, playerAttacked) && walker && walker->bodyCapsule && player) {
     const float aimHeight = PlayerAimHeight();
     const engine::Vec3 playerAim = player->transform().position() + upVec * aimHeight;
@@ -72,11 +66,11 @@ void AI::CanSeeTarget() {
       // the NPC stops listening.)
       fps::WeaponSet* weapons = PlayerWeaponsComponent.get();
       fps::WeaponBehavior* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
-      if (now > walker->dropTime + kDropMasksShotSeconds && d < listenRange && (!target || aimsAtPlayer()) &&
-          weapon) {
+      if (now > walker->dropTime + kDropMasksShotSeconds && d < listenRange &&
+          (!target || TargetIsPlayer(player, leanPoint)) && weapon) {
         WeaponBehaviorComponent = weapon;
         if (now < weapon->shootStartTime + kShotHeardSeconds && !weapon->silentShots) {
-          if (aimsAtLeanPoint()) {
+          if (TargetIsLeanPoint(leanPoint)) {
             targetEyeHeight = 0;
             pursueTarget = true;
           } else {
@@ -98,7 +92,7 @@ void AI::CanSeeTarget() {
         target = leanPoint;
         targetEyeHeight = 0;
       }
-      if ((d < kLeanTrackingDistance || lean < kLeanTrackingAmount) && aimsAtLeanPoint()) {
+      if ((d < kLeanTrackingDistance || lean < kLeanTrackingAmount) && TargetIsLeanPoint(leanPoint)) {
         target = playerTransform;
         targetEyeHeight = aimHeight;
       }
@@ -106,7 +100,7 @@ void AI::CanSeeTarget() {
   }
 
   // 4. Only the player or a live NPC can be looked at.
-  const bool targetIsPlayer = aimsAtPlayer();
+  const bool targetIsPlayer = TargetIsPlayer(player, leanPoint);
   current = target.get();
   if (!(targetIsPlayer || (TargetAIComponent && TargetAIComponent->enabled() && current))) {
     targetVisible = false;
@@ -186,7 +180,7 @@ void AI::CanSeeTarget() {
   // 10. A clear view, also when the ray met nothing.
   if (!sightBlocked) {
     targetVisible = true;
-    pursueTarget = aimsAtLeanPoint();
+    pursueTarget = TargetIsLeanPoint(leanPoint);
     return;
   }
 
