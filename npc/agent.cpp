@@ -46,14 +46,7 @@ engine::SceneObject* AI::LeanObject() const {
 
 bool AI::TargetIsLeanPoint() const { return TargetIsLeanPoint(LeanObject()); }
 
-bool AI::TargetIsLeanPoint(const engine::SceneObject* lean) const { return lean && target.get() == lean; }
-
 bool AI::TargetIsPlayer() const { return TargetIsPlayer(playerTransform.get(), LeanObject()); }
-
-bool AI::TargetIsPlayer(const engine::SceneObject* player, const engine::SceneObject* lean) const {
-  const engine::SceneObject* current = target.get();
-  return current && (current == player || current == lean);
-}
 
 void AI::SetAnimState(int state) {
   if (engine::Animator* animator = AnimatorComponent.get()) animator->SetInteger(kAnimStateParameter, state);

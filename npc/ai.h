@@ -295,10 +295,13 @@ class AI : public engine::Component {
   // `target` is the player's transform or the player's lean point; the overloads take the
   // player and its lean point already read (the sight test reads them once).
   bool TargetIsPlayer() const;
-  bool TargetIsPlayer(const engine::SceneObject* player, const engine::SceneObject* lean) const;
+  bool TargetIsPlayer(const engine::SceneObject* player, const engine::SceneObject* lean) const {
+    const engine::SceneObject* current = target.get();
+    return current && (current == player || current == lean);
+  }
   // `target` is the player's lean point.
   bool TargetIsLeanPoint() const;
-  bool TargetIsLeanPoint(const engine::SceneObject* lean) const;
+  bool TargetIsLeanPoint(const engine::SceneObject* lean) const { return lean && target.get() == lean; }
   engine::SceneObject* LeanObject() const;
 
   static void Describe(engine::Describer<AI>& d);
