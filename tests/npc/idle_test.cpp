@@ -11,6 +11,7 @@
 #include "platform/engine/physics/physics_service.h"
 #include "tests/npc/npc_range.h"
 #include "tests/support/math_expect.h"
+#include "tests/support/transform_change_counter.h"
 
 namespace npc_test {
 namespace {
@@ -326,18 +327,6 @@ TEST_F(IdleTest, TheModelTurnsFromZeroToNinetyDegreesInHalfASecond) {
   EXPECT_NEAR(Object("Walker/Model").transform().localEulerAngles().y, 90, 1e-3f);
 }
 
-// Counts the writes to one transform (and to its ancestors) while it hangs there.
-class WriteCounter final : public engine::TransformObserver {
- public:
-  explicit WriteCounter(engine::Transform& watched) : watched_(watched) { watched_.AddObserver(*this); }
-  ~WriteCounter() override { watched_.RemoveObserver(*this); }
-  void OnTransformChanged() override { ++writes; }
-  int writes = 0;
-
- private:
-  engine::Transform& watched_;
-};
-
 // A change fires the model's observers (its colliders re-sync): a yaw that stays put tells them
 // nothing.
 TEST_F(IdleTest, AModelAtItsYawTellsItsObserversNothing) {
@@ -348,15 +337,15 @@ TEST_F(IdleTest, AModelAtItsYawTellsItsObserversNothing) {
   npc::AI& watcher = Ai("Watcher");
   ASSERT_TRUE(RunUntil([&] { return watcher.yawAmt == 90; }, 90));
   engine::Transform& model = Object("Watcher/Model").transform();
-  const WriteCounter counter(model);
+  const testsupport::TransformChangeCounter counter(model);
   RunFrames(30);
-  EXPECT_EQ(counter.writes, 0);
+  EXPECT_EQ(counter.changes, 0);
   EXPECT_NEAR(model.localEulerAngles().y, 90, 1e-3f);
 
   // A new wanted yaw is written again at once.
   watcher.idleYaw = 0;
   RunFrames(2);
-  EXPECT_GT(counter.writes, 0);
+  EXPECT_GT(counter.changes, 0);
   EXPECT_LT(model.localEulerAngles().y, 90 - 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/math_expect.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/transform_change_counter.h"
 
 namespace {
 
@@ -79,18 +80,6 @@ TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint) {
   EXPECT_VEC_NEAR(arm->InverseTransformPoint(arm->TransformPoint(local)), local, 1e-5f);
 }
 
-// Counts the changes a transform tells its observers of (its own, or an ancestor's).
-class ChangeCounter final : public engine::TransformObserver {
- public:
-  explicit ChangeCounter(engine::Transform& watched) : watched_(watched) { watched_.AddObserver(*this); }
-  ~ChangeCounter() override { watched_.RemoveObserver(*this); }
-  void OnTransformChanged() override { ++changes; }
-  int changes = 0;
-
- private:
-  engine::Transform& watched_;
-};
-
 // Observers hear of a write only when it changes what the transform holds, through every setter
 // and through an ancestor; a NaN always counts as a change.
 TEST_F(TransformTest, ObserversHearOfChangesNotOfWritesThatChangeNothing) {
@@ -123,7 +112,7 @@ TEST_F(TransformTest, ObserversHearOfChangesNotOfWritesThatChangeNothing) {
     const engine::Quat rotation = hand->localRotation();
     const Vec3 armPosition = arm->localPosition();
     {
-      const ChangeCounter counter(*hand);
+      const testsupport::TransformChangeCounter counter(*hand);
       c.write(c.toParent ? *arm : *hand);
       EXPECT_EQ(counter.changes, c.changes) << c.name;
     }
