@@ -277,7 +277,7 @@ class Battle {
     state.counters["reduced"] = levels[1];
     state.counters["distant"] = levels[2];
     state.counters["deferred"] = deferred;
-    state.counters["detour_passes"] = crowd.DetourPasses();
+    state.counters["step_passes"] = crowd.StepPasses();
   }
   // How many NPCs stand on the mesh, and how many fired: that they behaved.
   void CountBehaviour(benchmark::State& state) {
