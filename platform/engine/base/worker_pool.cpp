@@ -22,6 +22,18 @@ void Pause() {
 // gaps between the loops of one step, short enough not to hold a core through a whole frame.
 constexpr auto kSpinTime = std::chrono::microseconds(500);
 
+// Waits for `done`, giving the core away now and then: a worker it waits for may share it.
+template <class Done>
+void WaitFor(Done&& done) {
+  for (int spins = 1; !done(); ++spins) {
+    if (spins % 256 == 0) {
+      std::this_thread::yield();
+    } else {
+      Pause();
+    }
+  }
+}
+
 }  // namespace
 
 // The loop's state: even while no loop is open, odd while one is, a new odd value for each loop.
@@ -59,9 +71,9 @@ void WorkerPool::Run(int count, int batch, Batch run, void* context) {
   }
   TakeBatches(0);
   if (workers_.empty()) return;
-  while (finished_.load(std::memory_order_acquire) < count_) Pause();
+  WaitFor([this] { return finished_.load(std::memory_order_acquire) >= count_; });
   state_.fetch_add(1);  // closed
-  while (busy_.load() != 0) Pause();
+  WaitFor([this] { return busy_.load() == 0; });
 }
 
 void WorkerPool::TakeBatches(int thread) {

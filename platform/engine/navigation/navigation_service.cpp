@@ -45,6 +45,8 @@ SceneObject* FollowRoute(const Scene& scene, const std::vector<std::size_t>& rou
 NavCrowdSettings NavigationService::DefaultCrowdSettings() {
   NavCrowdSettings settings;
   settings.maxAgents = 512;
+  // Spare cores help large crowds; small ones stay on the caller whatever the count.
+  settings.workerThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
   return settings;
 }
 
