@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -69,9 +70,9 @@ TEST(WorkerPoolTest, WorkersTakeShareOfALongLoopAndEveryWriteIsSeenAfterIt) {
   for (int round = 0; round < 20 && threadsSeen.size() < 2; ++round) {
     pool.ForEach(static_cast<int>(values.size()), 16, [&](int thread, int begin, int end) {
       for (int i = begin; i < end; ++i) {
-        int v = i;
-        for (int k = 0; k < 200; ++k) v = v * 1103515245 + 12345;
-        values[static_cast<size_t>(i)] = v | 1;
+        uint32_t v = static_cast<uint32_t>(i);
+        for (int k = 0; k < 200; ++k) v = v * 1103515245u + 12345u;
+        values[static_cast<size_t>(i)] = static_cast<int>(v | 1u);
         threadOf[static_cast<size_t>(i)] = thread;
       }
     });
