@@ -1,7 +1,13 @@
 #pragma once
-// What every benchmark's runtime shares: no disk, no log output, content from the given folder.
+// What every benchmark shares: a runtime with no disk, no log output and content from the given
+// folder; a check of the cores it may use.
+
+#include <sched.h>
 
 #include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/engine/core/runtime.h"
 
@@ -14,6 +20,19 @@ inline engine::RuntimeConfig QuietRuntimeConfig(const std::filesystem::path& con
   config.logToStderr = false;
   config.logToFile = false;
   return config;
+}
+
+// Whether the process may run on at least `cores` cores (taskset narrows them); if not, the
+// benchmark is skipped with a message saying so.
+inline bool HasCores(int cores, benchmark::State& state) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int allowed = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+  if (allowed >= cores) return true;
+  const std::string message =
+      "needs " + std::to_string(cores) + " cores, has " + std::to_string(allowed) + " (taskset -c with more)";
+  state.SkipWithError(message.c_str());
+  return false;
 }
 
 }  // namespace benchsupport

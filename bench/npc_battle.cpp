@@ -227,7 +227,8 @@ BENCHMARK(NpcBattle)->Iterations(1)->Unit(benchmark::kMillisecond);
 // A battle of `shape` started headless, for the paired benchmarks below.
 class Battle {
  public:
-  explicit Battle(const BattleShape& shape) : content_("squadfire-bench-battle") {
+  // `workers` threads help move the crowd (0: the benchmark's thread alone).
+  explicit Battle(const BattleShape& shape, int workers = 0) : content_("squadfire-bench-battle") {
     std::filesystem::create_directories(content_.path() / "scenes");
     std::ofstream(content_.path() / "scenes" / "Battle.json") << Level(shape).dump();
     engine::RegisterEngineComponents();
@@ -237,6 +238,7 @@ class Battle {
     runtime_ = std::make_unique<engine::Runtime>(benchsupport::QuietRuntimeConfig(content_.path()));
     engine::NavCrowdSettings crowd = engine::NavigationService::DefaultCrowdSettings();
     crowd.maxAgents = std::max(crowd.maxAgents, shape.allies + shape.hostiles + 16);
+    crowd.workerThreads = workers;
     runtime_->AddService(std::make_unique<engine::PhysicsService>());
     runtime_->AddService(std::make_unique<CrowdWatchStart>(crowdWatch_));
     runtime_->AddService(std::make_unique<engine::NavigationService>(*runtime_, crowd));
@@ -277,7 +279,7 @@ class Battle {
     state.counters["reduced"] = levels[1];
     state.counters["distant"] = levels[2];
     state.counters["deferred"] = deferred;
-    state.counters["detour_passes"] = crowd.DetourPasses();
+    state.counters["step_passes"] = crowd.StepPasses();
   }
   // How many NPCs stand on the mesh, and how many fired: that they behaved.
   void CountBehaviour(benchmark::State& state) {
@@ -336,6 +338,42 @@ void NpcBattleDistanceLevels(benchmark::State& state) {
 }
 BENCHMARK(NpcBattleDistanceLevels)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The lowest the distance levels could bring NpcBattleDistanceLevels: a copy of the battle, at
+// the middle of that benchmark's span, with every NPC the crowd puts at the distant level taken
+// out (not there at all: no steps, no behaviour), against the whole battle, both at full quality,
+// in one loop. What is left is the work the levels must leave as it is near the player.
+void NpcBattleNearFloor(benchmark::State& state) {
+  Battle whole(kBattle);
+  Battle nearOnly(kBattle);
+  if (!whole.WarmUp(state) || !nearOnly.WarmUp(state)) return;
+  // NpcBattleDistanceLevels times 600 frames after the warm-up, each side half of them.
+  constexpr int kMiddle = 600;
+  whole.navigation().SetDistanceLevels(true);
+  nearOnly.navigation().SetDistanceLevels(true);
+  whole.Frames(kMiddle);
+  nearOnly.Frames(kMiddle);
+  const engine::NavCrowd& crowd = *nearOnly.navigation().crowd();
+  int left = 0;
+  for (npc::AI* agent : nearOnly.runtime().FindObjectsOfType<npc::AI>()) {
+    const auto* nav = agent->GetComponent<engine::NavAgent>();
+    if (nav && crowd.Steering(nav->id()) == engine::NavSteering::Distant) {
+      agent->object().SetActive(false);
+    } else {
+      ++left;
+    }
+  }
+  whole.navigation().SetDistanceLevels(false);
+  nearOnly.navigation().SetDistanceLevels(false);
+  benchsupport::PairedTimer timer;
+  for (auto _ : state) {
+    timer.Run([&] { nearOnly.Frames(kFramesPerRun); }, [&] { whole.Frames(kFramesPerRun); });
+  }
+  timer.Report(state, kFramesPerRun);
+  state.counters["npcs_left"] = left;
+  state.SetLabel("floor: the battle's near NPCs alone vs the whole battle, both at full quality");
+}
+BENCHMARK(NpcBattleNearFloor)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 // A bare Detour crowd holding the battle's agents at Detour's default quality (every steering
 // option, its default avoidance), sent where the battle's agents are sent.
 class BareCrowd {
@@ -387,8 +425,13 @@ class BareCrowd {
 // 1,000 behaving NPCs, the whole frame, against only a bare Detour crowd of the same agents at
 // default quality stepping the same frames: two different amounts of work (the battle also
 // sees, shoots and animates), so the ratio reads as a speed-up of the whole over the bare crowd.
+//
+// With workers (the argument), each thread needs a core of its own: run it under taskset with
+// workers + 1 cores (it is skipped with fewer).
 void NpcBattleThousand(benchmark::State& state) {
-  Battle battle(kBigBattle);
+  const int workers = static_cast<int>(state.range(0));
+  if (!benchsupport::HasCores(workers + 1, state)) return;
+  Battle battle(kBigBattle, workers);
   if (!battle.WarmUp(state)) return;
   BareCrowd bare(battle.navigation());
   benchsupport::PairedTimer timer;
@@ -420,9 +463,12 @@ void NpcBattleThousand(benchmark::State& state) {
   battle.CountLevels(state);
   battle.CountBehaviour(state);
   state.counters["npcs"] = kBigBattle.allies + kBigBattle.hostiles;
-  state.SetLabel("speed-up: battle frame of 1,000 NPCs (distance levels on) vs a bare Detour crowd of them at default quality");
+  state.counters["workers"] = workers;
+  state.SetLabel("speed-up: battle frame of 1,000 NPCs (distance levels on" +
+                 std::string(workers > 0 ? ", " + std::to_string(workers + 1) + " cores" : "") +
+                 ") vs a bare Detour crowd of them at default quality");
 }
-BENCHMARK(NpcBattleThousand)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(NpcBattleThousand)->ArgName("workers")->Arg(0)->Arg(1)->Arg(3)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Only our side of NpcBattleThousand: the 1,000-NPC battle frame (distance levels on) with no
 // bare crowd beside it, so a profile of it shows the engine's and the NPCs' own costs.

@@ -101,6 +101,8 @@ NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
   reduced.adaptiveRings = 2;
   reduced.adaptiveDepth = 1;
   crowd_->setObstacleAvoidanceParams(kReducedAvoidance, &reduced);
+  step_ = std::make_unique<CrowdStep>(*crowd_, mesh_.Detour(), settings_.maxAgentRadius,
+                                      std::max(settings_.workerThreads, 0));
 
   agents_.resize(static_cast<std::size_t>(settings_.maxAgents));
   freeSlots_.reserve(agents_.size());
@@ -371,13 +373,7 @@ std::uint32_t NavCrowd::Interval(const Agent& agent) const {
 
 bool NavCrowd::MayDefer(const Agent& agent) const {
   if (agent.steering != NavSteering::Distant || agent.inView) return false;
-  const dtCrowdAgent* crowdAgent = CrowdAgent(agent);
-  // A request being planned goes through Detour's path queue, whose answers expire after a few
-  // updates: the agent steps every frame until its path is settled.
-  const bool settled = crowdAgent->targetState == DT_CROWDAGENT_TARGET_NONE ||
-                       crowdAgent->targetState == DT_CROWDAGENT_TARGET_VALID ||
-                       crowdAgent->targetState == DT_CROWDAGENT_TARGET_FAILED;
-  return settled && crowdAgent->state == DT_CROWDAGENT_STATE_WALKING;
+  return CrowdAgent(agent)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
 void NavCrowd::StepAgents(float dt) {
@@ -399,13 +395,13 @@ void NavCrowd::StepAgents(float dt) {
     stepScratch_.push_back({agent.owed, agent.crowdIndex});
   }
   if (!anyDeferred && oneTime) {
-    // Everyone owes the same time (without distant agents: this frame's): Detour's one update.
-    crowd_->update(stepScratch_.empty() ? dt : stepScratch_.front().owed, nullptr);
+    // Everyone owes the same time (without distant agents: this frame's): one step.
+    step_->Run(stepScratch_.empty() ? dt : stepScratch_.front().owed);
     passes_ = 1;
     for (Agent& agent : agents_) agent.owed = 0;
     return;
   }
-  // One Detour update per time owed, with only the agents owing it active: the agents stepping
+  // One step per time owed, with only the agents owing it active: the agents stepping
   // every frame go first and never see the others, which stand beyond their neighbour ranges.
   // Agents owing equal time have owed it since the same frame (the same sums), so they share a
   // pass.
@@ -421,7 +417,7 @@ void NavCrowd::StepAgents(float dt) {
     for (; end != stepScratch_.end() && end->owed == owed; ++end) {
       crowd_->getEditableAgent(end->crowdIndex)->active = true;
     }
-    crowd_->update(owed, nullptr);
+    step_->Run(owed);
     ++passes_;
     for (; pass != end; ++pass) crowd_->getEditableAgent(pass->crowdIndex)->active = false;
   }
@@ -579,10 +575,8 @@ bool NavCrowd::RequestPath(Agent& agent, const Vec3& point) {
   const float planned = PathLength(crowdAgent->npos, &target.position.x, pathScratch_.data(), count);
 
   // 4. Hand it to the crowd, which follows from its next update.
-  if (!crowd_->requestMoveTarget(agent.crowdIndex, target.polygon, &target.position.x)) {
-    DropPath(agent);
-    return false;
-  }
+  CrowdStep::Follow(*crowd_->getEditableAgent(agent.crowdIndex), target.polygon, &target.position.x,
+                    pathScratch_.data(), count);
   agent.hasPath = true;
   agent.partial = partial;
   agent.arrived = false;

@@ -1,5 +1,5 @@
 #pragma once
-// Agents walking on a navigation mesh, steered by a Detour crowd, with the answers NPC code
+// Agents walking on a navigation mesh, steered as in a Detour crowd, with the answers NPC code
 // relies on: a destination is checked for a path before SetDestination returns, stopping keeps
 // the path, and re-enabling or warping re-places the agent.
 
@@ -11,6 +11,7 @@
 #include <DetourCrowd.h>
 
 #include "platform/engine/math/math.h"
+#include "platform/engine/navigation/crowd_step.h"
 #include "platform/engine/navigation/nav_mesh.h"
 
 namespace engine {
@@ -47,6 +48,9 @@ struct NavCrowdSettings {
   // distantUpdateInterval means no growth). Kept short enough that Detour's longer step still
   // settles on a goal instead of overshooting it.
   int farthestUpdateInterval = 16;
+  // Threads that help the caller move the agents, each taking whole agents: the crowd moves
+  // the same with any number (0: the caller alone).
+  int workerThreads = 0;
 };
 
 // How much of Detour's steering an agent gets. Full is the crowd's own quality; Reduced samples
@@ -170,8 +174,8 @@ class NavCrowd {
   // Whether the agent's last Update let it wait for its turn (it then owes time); false for a
   // stale id.
   bool Deferred(NavAgentId id) const;
-  // Detour updates the last Update ran: one per distinct time owed by the agents that stepped.
-  int DetourPasses() const { return passes_; }
+  // Crowd steps the last Update ran: one per distinct time owed by the agents that stepped.
+  int StepPasses() const { return passes_; }
 
   // The Detour crowd, for debug drawing and measurements.
   const dtCrowd& Detour() const { return *crowd_; }
@@ -227,16 +231,17 @@ class NavCrowd {
   bool InView(const Agent& agent, float cosHalfAngle, float forwardLength) const;
   // Brings every agent in the crowd to the level its distance from the focus asks for.
   void ApplySteeringLevels();
-  // Distant, out of sight, with nothing for Detour's path requests to do: may wait its turn.
+  // Distant, out of sight and walking: may wait its turn.
   bool MayDefer(const Agent& agent) const;
   // The agent's frames between turns, given its level: 1 unless it may wait.
   std::uint32_t Interval(const Agent& agent) const;
-  // Steps every agent whose turn it is, one Detour update per distinct time owed.
+  // Steps every agent whose turn it is, one crowd step per distinct time owed.
   void StepAgents(float dt);
 
   NavMesh& mesh_;
   NavCrowdSettings settings_;
   std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+  std::unique_ptr<CrowdStep> step_;  // moves crowd_'s agents
   std::vector<Agent> agents_;
   std::vector<std::uint32_t> freeSlots_;
   int aliveCount_ = 0;
@@ -248,7 +253,7 @@ class NavCrowd {
     int crowdIndex;
   };
   std::vector<Step> stepScratch_;
-  int passes_ = 0;  // Detour updates the last Update ran
+  int passes_ = 0;  // crowd steps the last Update ran
   // Scratch for path searches, sized once so per-call work does not allocate.
   mutable std::vector<dtPolyRef> pathScratch_;
   mutable std::vector<float> cornerScratch_;

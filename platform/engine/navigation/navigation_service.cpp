@@ -1,9 +1,10 @@
 #include "platform/engine/navigation/navigation_service.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 #include "platform/engine/core/scene_object.h"
 
@@ -45,6 +46,12 @@ SceneObject* FollowRoute(const Scene& scene, const std::vector<std::size_t>& rou
 NavCrowdSettings NavigationService::DefaultCrowdSettings() {
   NavCrowdSettings settings;
   settings.maxAgents = 512;
+  // Spare cores help large crowds (small ones stay on the caller whatever the count); the cores
+  // the process may use, so a process held to one core gets no workers to wait for.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  settings.workerThreads = std::clamp(cores - 1, 0, 3);
   return settings;
 }
 

@@ -56,7 +56,7 @@ TEST_F(NavDistantSteps, DistantAgentsStepOnceEveryIntervalAndStillArriveOnTheMes
   }
   std::vector<float> planned;
   for (NavAgentId id : ids) planned.push_back(crowd.RemainingDistance(id));
-  crowd.Update(kFrame);  // plans the paths: every agent steps while Detour settles them
+  crowd.Update(kFrame);
   std::vector<int> steps(ids.size(), 0);
   std::vector<int> arrivedAt(ids.size(), -1);
   std::vector<Vec3> last;

@@ -1,0 +1,85 @@
+#pragma once
+// One step of a Detour crowd's active agents, done here instead of dtCrowd::update: the same
+// stages and rules, so that each agent's own share (its walls, neighbours, corners, steering,
+// avoidance and move along the mesh, most of a step) can run on worker threads. Within a stage
+// an agent writes only its own data and reads its neighbours' data that the stage leaves alone,
+// so the agents come out the same whichever thread ran them and however many there are.
+//
+// Paths do not go through Detour's request queue: the caller hands a searched path to Follow,
+// and an agent whose corridor needs a new path gets one searched at once in the step.
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourProximityGrid.h>
+
+#include "platform/engine/base/worker_pool.h"
+
+namespace engine {
+
+class CrowdStep {
+ public:
+  // `crowd` was made for `mesh` with `maxAgentRadius`; both must outlive the step. `workers`
+  // threads help the caller (0: the caller alone).
+  CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, float maxAgentRadius, int workers);
+  ~CrowdStep();
+  CrowdStep(const CrowdStep&) = delete;
+  CrowdStep& operator=(const CrowdStep&) = delete;
+
+  // Moves the crowd's active agents by dt > 0 seconds.
+  void Run(float dt);
+
+  // Sends the agent along `path` (count > 0 polygons from the one it stands on) to `end` on
+  // polygon `endRef`: the path it follows from the next step.
+  static void Follow(dtCrowdAgent& agent, dtPolyRef endRef, const float* end, const dtPolyRef* path, int count);
+
+  int threads() const { return pool_.threads(); }
+
+ private:
+  struct QueryFree {
+    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+  };
+  struct AvoidanceFree {
+    void operator()(dtObstacleAvoidanceQuery* query) const { dtFreeObstacleAvoidanceQuery(query); }
+  };
+  struct GridFree {
+    void operator()(dtProximityGrid* grid) const { dtFreeProximityGrid(grid); }
+  };
+
+  int IndexOf(const dtCrowdAgent& agent) const;
+  const dtQueryFilter* FilterOf(const dtCrowdAgent& agent) const;
+  // Runs body(thread, agent) over the walking agents of this step, on the pool when they are
+  // many.
+  template <class Body>
+  void ForEachAgent(Body&& body);
+
+  void CheckPaths(float dt);
+  void Replan(dtCrowdAgent& agent);
+  void OptimizeTopology(float dt);
+  void FillGrid();
+  // Walls, neighbours, corners and desired velocity of one agent.
+  void Look(int thread, dtCrowdAgent& agent);
+  void FindNeighbours(dtCrowdAgent& agent) const;
+  void Steer(dtCrowdAgent& agent) const;
+  void Avoid(int thread, dtCrowdAgent& agent);
+  void ResolveCollisions();
+  void MoveOnMesh(int thread, dtCrowdAgent& agent);
+
+  dtCrowd& crowd_;
+  dtCrowdAgent* agents_;  // the crowd's agents, indexed as its neighbour entries are
+  WorkerPool pool_;
+  std::vector<std::unique_ptr<dtNavMeshQuery, QueryFree>> queries_;  // one per thread
+  std::vector<std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree>> avoidance_;
+  std::unique_ptr<dtProximityGrid, GridFree> grid_;
+  std::vector<dtCrowdAgent*> activeScratch_;
+  std::span<dtCrowdAgent*> active_;     // this step's agents, by crowd index
+  std::vector<dtCrowdAgent*> walking_;  // the walking ones among them
+  std::vector<dtPolyRef> pathScratch_;
+};
+
+}  // namespace engine
