@@ -1,7 +1,9 @@
 #include "platform/engine/navigation/crowd_step.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include <DetourCommon.h>
@@ -12,7 +14,9 @@ namespace {
 // Detour's own crowd figures, so that agents steer as they would under dtCrowd::update.
 constexpr int kCorridorPolys = 256;       // a corridor's polygons
 constexpr int kQueryNodes = 512;          // search nodes of each thread's mesh query
-constexpr int kGridIdsPerQuery = 32;      // agents a neighbour query looks at
+// The neighbour grid's most cells per agent it holds: a crowd spread wider takes larger cells.
+constexpr std::size_t kGridCellsPerAgent = 4;
+constexpr std::size_t kGridFewestCells = 64;
 constexpr int kPathCheckLookAhead = 10;   // corridor polygons checked, and "near the path's end"
 constexpr float kReplanDelay = 1.0f;      // s before a path that ends short is searched again
 constexpr float kTopologyTime = 0.5f;     // s between an agent's corridor topology checks
@@ -27,16 +31,16 @@ bool HasPathTarget(const dtCrowdAgent& agent) {
   return agent.targetState != DT_CROWDAGENT_TARGET_NONE && agent.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
 }
 
-// Inserts a neighbour by distance, nearest first, keeping at most `most`.
+// Inserts a neighbour by distance, nearest first (equals by crowd index), keeping at most `most`.
 int AddNeighbour(int index, float distance, dtCrowdNeighbour* neighbours, int count, int most) {
-  int slot = count;
-  if (count > 0 && distance < neighbours[count - 1].dist) {
-    slot = 0;
-    while (slot < count && distance > neighbours[slot].dist) ++slot;
-    const int moved = std::min(count - slot, most - slot - 1);
-    if (moved > 0) std::memmove(&neighbours[slot + 1], &neighbours[slot], sizeof(dtCrowdNeighbour) * moved);
-  } else if (count >= most) {
-    return count;
+  auto before = [&](const dtCrowdNeighbour& other) {
+    return distance < other.dist || (distance == other.dist && index < other.idx);
+  };
+  if (count >= most && !before(neighbours[count - 1])) return count;
+  int slot = std::min(count, most - 1);
+  while (slot > 0 && before(neighbours[slot - 1])) {
+    neighbours[slot] = neighbours[slot - 1];
+    --slot;
   }
   neighbours[slot] = dtCrowdNeighbour{};
   neighbours[slot].idx = index;
@@ -103,7 +107,7 @@ void Integrate(dtCrowdAgent& agent, float dt) {
 
 }  // namespace
 
-CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, float maxAgentRadius, int workers)
+CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers)
     : crowd_(crowd), agents_(crowd.getEditableAgent(0)), pool_(workers) {
   for (int thread = 0; thread < pool_.threads(); ++thread) {
     queries_.emplace_back(dtAllocNavMeshQuery());
@@ -113,9 +117,7 @@ CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, float maxAgentRadius
       throw std::bad_alloc();
     }
   }
-  grid_.reset(dtAllocProximityGrid());
   const int agents = crowd_.getAgentCount();
-  if (!grid_ || !grid_->init(agents * 4, maxAgentRadius * 3)) throw std::bad_alloc();
   activeScratch_.resize(static_cast<std::size_t>(agents));
   walking_.reserve(static_cast<std::size_t>(agents));
   pathScratch_.resize(kCorridorPolys);
@@ -280,13 +282,58 @@ void CrowdStep::OptimizeTopology(float dt) {
 }
 
 void CrowdStep::FillGrid() {
-  grid_->clear();
+  // Square cells as wide as the largest neighbour range, over the agents' ground extent, each
+  // cell's agents in crowd order.
+  float lowX = 0, lowZ = 0, highX = 0, highZ = 0;
+  float range = 0.1f;
   for (std::size_t i = 0; i < active_.size(); ++i) {
     const float* p = active_[i]->npos;
-    const float r = active_[i]->params.radius;
-    grid_->addItem(static_cast<unsigned short>(i), p[0] - r, p[2] - r, p[0] + r, p[2] + r);
+    lowX = i == 0 ? p[0] : std::min(lowX, p[0]);
+    highX = i == 0 ? p[0] : std::max(highX, p[0]);
+    lowZ = i == 0 ? p[2] : std::min(lowZ, p[2]);
+    highZ = i == 0 ? p[2] : std::max(highZ, p[2]);
+    range = std::max(range, active_[i]->params.collisionQueryRange);
+  }
+  const std::size_t mostCells = std::max(kGridFewestCells, kGridCellsPerAgent * active_.size());
+  const double width = double(highX) - lowX;
+  const double depth = double(highZ) - lowZ;
+  double cell = range;
+  if (!std::isfinite(width) || !std::isfinite(depth)) {
+    cell = std::numeric_limits<double>::infinity();  // one cell for all
+  } else {
+    while ((std::floor(width / cell) + 1) * (std::floor(depth / cell) + 1) > double(mostCells)) cell *= 2;
+  }
+  gridLowX_ = lowX;
+  gridLowZ_ = lowZ;
+  gridInverseCell_ = std::isfinite(cell) ? 1.0 / cell : 0.0;
+  gridColumns_ = std::isfinite(cell) ? static_cast<int>(std::floor(width / cell)) + 1 : 1;
+  gridRows_ = std::isfinite(cell) ? static_cast<int>(std::floor(depth / cell)) + 1 : 1;
+
+  cellStart_.assign(static_cast<std::size_t>(gridColumns_) * gridRows_ + 1, 0);
+  cellOf_.resize(active_.size());
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    cellOf_[i] = CellAt(active_[i]->npos[0], active_[i]->npos[2]);
+    ++cellStart_[static_cast<std::size_t>(cellOf_[i]) + 1];
+  }
+  for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  cellAgents_.resize(active_.size());
+  cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    cellAgents_[static_cast<std::size_t>(cellFill_[static_cast<std::size_t>(cellOf_[i])]++)] = active_[i];
   }
 }
+
+int CrowdStep::Column(float x) const {
+  const double column = std::floor((double(x) - gridLowX_) * gridInverseCell_);
+  return static_cast<int>(std::clamp(column, 0.0, double(gridColumns_ - 1)));
+}
+
+int CrowdStep::Row(float z) const {
+  const double row = std::floor((double(z) - gridLowZ_) * gridInverseCell_);
+  return static_cast<int>(std::clamp(row, 0.0, double(gridRows_ - 1)));
+}
+
+int CrowdStep::CellAt(float x, float z) const { return Row(z) * gridColumns_ + Column(x); }
 
 void CrowdStep::Look(int thread, dtCrowdAgent& agent) {
   dtNavMeshQuery* query = queries_[static_cast<std::size_t>(thread)].get();
@@ -315,21 +362,27 @@ void CrowdStep::Look(int thread, dtCrowdAgent& agent) {
 }
 
 void CrowdStep::FindNeighbours(dtCrowdAgent& agent) const {
+  // Every agent within the neighbour range on the ground and overlapping in height; the nearest
+  // ones kept.
   const float range = agent.params.collisionQueryRange;
-  unsigned short ids[kGridIdsPerQuery];
-  const int found = grid_->queryItems(agent.npos[0] - range, agent.npos[2] - range, agent.npos[0] + range,
-                                      agent.npos[2] + range, ids, kGridIdsPerQuery);
+  const int firstColumn = Column(agent.npos[0] - range), lastColumn = Column(agent.npos[0] + range);
+  const int firstRow = Row(agent.npos[2] - range), lastRow = Row(agent.npos[2] + range);
   int count = 0;
-  for (int i = 0; i < found; ++i) {
-    const dtCrowdAgent& other = *active_[ids[i]];
-    if (&other == &agent) continue;
-    float offset[3];
-    dtVsub(offset, agent.npos, other.npos);
-    if (dtMathFabsf(offset[1]) >= (agent.params.height + other.params.height) / 2.0f) continue;
-    offset[1] = 0;
-    const float distanceSquared = dtVlenSqr(offset);
-    if (distanceSquared > dtSqr(range)) continue;
-    count = AddNeighbour(IndexOf(other), distanceSquared, agent.neis, count, DT_CROWDAGENT_MAX_NEIGHBOURS);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns_);
+    const int begin = cellStart_[rowStart + static_cast<std::size_t>(firstColumn)];
+    const int end = cellStart_[rowStart + static_cast<std::size_t>(lastColumn) + 1];
+    for (int k = begin; k < end; ++k) {
+      const dtCrowdAgent& other = *cellAgents_[static_cast<std::size_t>(k)];
+      if (&other == &agent) continue;
+      float offset[3];
+      dtVsub(offset, agent.npos, other.npos);
+      if (dtMathFabsf(offset[1]) >= (agent.params.height + other.params.height) / 2.0f) continue;
+      offset[1] = 0;
+      const float distanceSquared = dtVlenSqr(offset);
+      if (distanceSquared > dtSqr(range)) continue;
+      count = AddNeighbour(IndexOf(other), distanceSquared, agent.neis, count, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    }
   }
   agent.nneis = count;
 }

@@ -16,7 +16,6 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
-#include <DetourProximityGrid.h>
 
 #include "platform/engine/base/worker_pool.h"
 
@@ -24,9 +23,9 @@ namespace engine {
 
 class CrowdStep {
  public:
-  // `crowd` was made for `mesh` with `maxAgentRadius`; both must outlive the step. `workers`
-  // threads help the caller (0: the caller alone).
-  CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, float maxAgentRadius, int workers);
+  // `crowd` was made for `mesh`; both must outlive the step. `workers` threads help the caller
+  // (0: the caller alone).
+  CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers);
   ~CrowdStep();
   CrowdStep(const CrowdStep&) = delete;
   CrowdStep& operator=(const CrowdStep&) = delete;
@@ -47,9 +46,6 @@ class CrowdStep {
   struct AvoidanceFree {
     void operator()(dtObstacleAvoidanceQuery* query) const { dtFreeObstacleAvoidanceQuery(query); }
   };
-  struct GridFree {
-    void operator()(dtProximityGrid* grid) const { dtFreeProximityGrid(grid); }
-  };
 
   int IndexOf(const dtCrowdAgent& agent) const;
   const dtQueryFilter* FilterOf(const dtCrowdAgent& agent) const;
@@ -61,7 +57,11 @@ class CrowdStep {
   void CheckPaths(float dt);
   void Replan(dtCrowdAgent& agent);
   void OptimizeTopology(float dt);
+  // Buckets this step's agents by where they stand, for FindNeighbours.
   void FillGrid();
+  int Column(float x) const;  // the grid column or row holding x or z, clamped to the grid
+  int Row(float z) const;
+  int CellAt(float x, float z) const;
   // Walls, neighbours, corners and desired velocity of one agent.
   void Look(int thread, dtCrowdAgent& agent);
   void FindNeighbours(dtCrowdAgent& agent) const;
@@ -75,7 +75,17 @@ class CrowdStep {
   WorkerPool pool_;
   std::vector<std::unique_ptr<dtNavMeshQuery, QueryFree>> queries_;  // one per thread
   std::vector<std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree>> avoidance_;
-  std::unique_ptr<dtProximityGrid, GridFree> grid_;
+  // The neighbour grid: cells in rows, each cell's agents in a run of cellAgents_ starting at
+  // cellStart_[cell] (runs of neighbouring cells in a row follow each other).
+  double gridLowX_ = 0;
+  double gridLowZ_ = 0;
+  double gridInverseCell_ = 0;
+  int gridColumns_ = 1;
+  int gridRows_ = 1;
+  std::vector<int> cellStart_;
+  std::vector<int> cellFill_;
+  std::vector<int> cellOf_;
+  std::vector<dtCrowdAgent*> cellAgents_;
   std::vector<dtCrowdAgent*> activeScratch_;
   std::span<dtCrowdAgent*> active_;     // this step's agents, by crowd index
   std::vector<dtCrowdAgent*> walking_;  // the walking ones among them

@@ -101,8 +101,7 @@ NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
   reduced.adaptiveRings = 2;
   reduced.adaptiveDepth = 1;
   crowd_->setObstacleAvoidanceParams(kReducedAvoidance, &reduced);
-  step_ = std::make_unique<CrowdStep>(*crowd_, mesh_.Detour(), settings_.maxAgentRadius,
-                                      std::max(settings_.workerThreads, 0));
+  step_ = std::make_unique<CrowdStep>(*crowd_, mesh_.Detour(), std::max(settings_.workerThreads, 0));
 
   agents_.resize(static_cast<std::size_t>(settings_.maxAgents));
   freeSlots_.reserve(agents_.size());
