@@ -30,11 +30,14 @@ class Keeper : public engine::Component {
 class Ticker : public engine::Component {
  public:
   int ticks = 0;
+  // Also counted here when set: a count that outlives the ticker, read after a scene switch.
+  int* tickSink = nullptr;
   static void Describe(engine::Describer<Ticker>&) {}
   engine::Routine Count() {
     while (true) {
       co_await engine::NextFrame();
       ++ticks;
+      if (tickSink) ++*tickSink;
     }
   }
 
@@ -123,13 +126,13 @@ TEST_F(SceneTest, BackgroundLoadReportsGrowingProgressAndTheOldSceneRunsUntilThe
   Start("First");
   RunFrames(1);
   Ref<Ticker> ticker = runtime().Find("Menu")->GetComponent<Ticker>();
+  // Counted by the ticker itself: a load done within one frame switches scenes at that frame's
+  // end, before anything here could read the ticker.
   int ticksSeen = 0;
+  ticker->tickSink = &ticksSeen;
   auto load = runtime().LoadSceneAsync("Second");
   const uint64_t before = runtime().clock().frameCount();
-  ASSERT_TRUE(RunUntilReal([&] {
-    if (ticker) ticksSeen = ticker->ticks;
-    return load->done() || load->failed();
-  })) << "the load never ended";
+  ASSERT_TRUE(RunUntilReal([&] { return load->done() || load->failed(); })) << "the load never ended";
   ASSERT_TRUE(load->done()) << load->error();
   const uint64_t framesWhileLoading = runtime().clock().frameCount() - before;
   EXPECT_EQ(runtime().activeSceneName(), "Second");
