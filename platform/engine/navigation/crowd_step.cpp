@@ -126,6 +126,7 @@ CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers)
 CrowdStep::~CrowdStep() = default;
 
 void CrowdStep::Follow(dtCrowdAgent& agent, dtPolyRef endRef, const float* end, const dtPolyRef* path, int count) {
+  if (count <= 0) return;
   count = std::min(count, kCorridorPolys);
   agent.corridor.setCorridor(end, path, count);
   agent.boundary.reset();

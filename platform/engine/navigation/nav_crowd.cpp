@@ -267,13 +267,8 @@ float NavCrowd::RemainingDistance(NavAgentId id) const {
   if (!agent || !agent->hasPath || !InCrowd(*agent)) return 0.0f;
   const dtCrowdAgent* crowdAgent = CrowdAgent(*agent);
   if (agent->arrived) return glm::distance(ToVec3(crowdAgent->npos), agent->target.position);
-  if (crowdAgent->targetState == DT_CROWDAGENT_TARGET_VALID) {
-    const dtPathCorridor& corridor = crowdAgent->corridor;
-    return PathLength(crowdAgent->npos, corridor.getTarget(), corridor.getPath(),
-                      corridor.getPathCount());
-  }
-  // The crowd has not taken the request yet; the agent has not moved since it was measured.
-  return agent->plannedDistance;
+  const dtPathCorridor& corridor = crowdAgent->corridor;
+  return PathLength(crowdAgent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount());
 }
 
 bool NavCrowd::HasPath(NavAgentId id) const {
@@ -532,7 +527,6 @@ void NavCrowd::DropPath(Agent& agent) {
   agent.partial = false;
   agent.arrived = false;
   agent.target = NavPoint{};
-  agent.plannedDistance = 0;
 }
 
 bool NavCrowd::RequestPath(Agent& agent, const Vec3& point) {
@@ -571,7 +565,6 @@ bool NavCrowd::RequestPath(Agent& agent, const Vec3& point) {
       return false;
     }
   }
-  const float planned = PathLength(crowdAgent->npos, &target.position.x, pathScratch_.data(), count);
 
   // 4. Hand it to the crowd, which follows from its next update.
   CrowdStep::Follow(*crowd_->getEditableAgent(agent.crowdIndex), target.polygon, &target.position.x,
@@ -581,7 +574,6 @@ bool NavCrowd::RequestPath(Agent& agent, const Vec3& point) {
   agent.arrived = false;
   agent.requested = point;
   agent.target = target;
-  agent.plannedDistance = planned;
   return true;
 }
 
@@ -592,7 +584,7 @@ void NavCrowd::FollowPath(Agent& agent) {
     DropPath(agent);  // the path no longer holds
     return;
   }
-  if (crowdAgent->targetState != DT_CROWDAGENT_TARGET_VALID) return;  // still being planned
+  if (crowdAgent->targetState != DT_CROWDAGENT_TARGET_VALID) return;
 
   // Arrived when the end of the path is within the stopping distance on the ground plane and
   // on the agent's level.

@@ -198,7 +198,6 @@ class NavCrowd {
     bool arrived = false;
     Vec3 requested{};  // the point asked for, re-requested by Warp and enabling
     NavPoint target;   // where the crowd was sent
-    float plannedDistance = 0;  // path length found by SetDestination, until the crowd has it
     NavSteering steering = NavSteering::Full;
     bool inView = false;   // as of the last Update
     bool deferred = false;  // waited for its turn in the last Update
