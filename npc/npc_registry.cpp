@@ -160,9 +160,10 @@ class NPCRegistry::SearchGrid {
   }
 
  private:
-  // The cells' side follows how thinly the agents stand, set when the list changes: about four
-  // agents to a cell where they spread evenly, so a search reads a few cells of a few agents.
-  static constexpr double kAgentsPerCellSide = 2;  // a cell's side over the mean spacing
+  // The cells' side follows how thinly the agents stand, set when the list changes: about one
+  // agent to a cell where they spread evenly. Cells of four read more agents that lie beyond the
+  // reach, which cost a 1,000-NPC crowd's searches more than the extra empty cells do.
+  static constexpr double kAgentsPerCellSide = 1;  // a cell's side over the mean spacing
   static constexpr double kSmallestCell = 4;       // m
   static constexpr double kLargestCell = 32;       // m
   // The window's most cells (at least a 1 km square): agents beyond it go to the shared outside
