@@ -12,6 +12,19 @@
 #include "platform/engine/render/render_components.h"
 
 namespace npc {
+namespace {
+
+// std::floor to the bit, inline: the library's call stood out in profiles of the search, which
+// takes six of them. A double of 2^52 or more is a whole number already (NaN and infinities pass
+// through too); below that, the cast cuts towards zero and a negative fraction steps down one.
+// (-0 comes out +0, which no cell number tells apart.)
+double FloorOf(double value) {
+  if (!(std::abs(value) < 4503599627370496.0)) return value;
+  const double cut = double(static_cast<int64_t>(value));
+  return cut > value ? cut - 1 : cut;
+}
+
+}  // namespace
 
 // The registered agents bucketed by where they stand on the ground plane, in square cells of a
 // dense window that grows to take in every agent (those too far out for it share one list that
@@ -85,10 +98,10 @@ class NPCRegistry::SearchGrid {
     for (const Slot& slot : outside_) consider(slot);
     // The cells the reach's square covers on the ground plane: a 3D distance below the radius is
     // a ground distance below it too. A reach wider than the list is worth scanning whole.
-    const double lowX = std::floor((double(position.x) - radius) * inverseCell_);
-    const double highX = std::floor((double(position.x) + radius) * inverseCell_);
-    const double lowZ = std::floor((double(position.z) - radius) * inverseCell_);
-    const double highZ = std::floor((double(position.z) + radius) * inverseCell_);
+    const double lowX = FloorOf((double(position.x) - radius) * inverseCell_);
+    const double highX = FloorOf((double(position.x) + radius) * inverseCell_);
+    const double lowZ = FloorOf((double(position.z) - radius) * inverseCell_);
+    const double highZ = FloorOf((double(position.z) + radius) * inverseCell_);
     const double cellCount = (highX - lowX + 1) * (highZ - lowZ + 1);
     if (!(cellCount <= double(entries_.size()))) {
       for (const auto& entry : entries_) {
@@ -118,8 +131,8 @@ class NPCRegistry::SearchGrid {
     // outside the block of the 2k - 1 cells round the centre, so once the nearest ground point
     // beyond that block is past the reach, no farther ring can hold a closer agent (or an equal
     // one, which the tie rule would have to weigh).
-    const auto centreX = static_cast<int64_t>(std::floor(double(position.x) * inverseCell_));
-    const auto centreZ = static_cast<int64_t>(std::floor(double(position.z) * inverseCell_));
+    const auto centreX = static_cast<int64_t>(FloorOf(double(position.x) * inverseCell_));
+    const auto centreZ = static_cast<int64_t>(FloorOf(double(position.z) * inverseCell_));
     const int64_t rings = std::max(std::max(centreX - fromX, toX - centreX), std::max(centreZ - fromZ, toZ - centreZ));
     if (centreX >= fromX && centreX <= toX && centreZ >= fromZ && centreZ <= toZ) visit(centreX, centreZ);
     for (int64_t ring = 1; ring <= rings; ++ring) {
@@ -147,9 +160,10 @@ class NPCRegistry::SearchGrid {
   }
 
  private:
-  // The cells' side follows how thinly the agents stand, set when the list changes: about four
-  // agents to a cell where they spread evenly, so a search reads a few cells of a few agents.
-  static constexpr double kAgentsPerCellSide = 2;  // a cell's side over the mean spacing
+  // The cells' side follows how thinly the agents stand, set when the list changes: about one
+  // agent to a cell where they spread evenly. Cells of four read more agents that lie beyond the
+  // reach, which cost a 1,000-NPC crowd's searches more than the extra empty cells do.
+  static constexpr double kAgentsPerCellSide = 1;  // a cell's side over the mean spacing
   static constexpr double kSmallestCell = 4;       // m
   static constexpr double kLargestCell = 32;       // m
   // The window's most cells (at least a 1 km square): agents beyond it go to the shared outside
@@ -186,7 +200,7 @@ class NPCRegistry::SearchGrid {
 
   int64_t CellOf(float coordinate) const {
     const double limit = 1e9;  // far beyond any level; keeps the cell numbers in range
-    return static_cast<int64_t>(std::clamp(std::floor(double(coordinate) * inverseCell_), -limit, limit));
+    return static_cast<int64_t>(std::clamp(FloorOf(double(coordinate) * inverseCell_), -limit, limit));
   }
 
   std::vector<Slot>& Bucket(uint32_t bucket) { return bucket == kOutside ? outside_ : cells_[bucket]; }

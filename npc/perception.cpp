@@ -36,8 +36,11 @@ void AI::CanSeeTarget() {
   if (now < spawnTime + kSettlingSeconds) return;
 
   // 2. A dead target NPC (its agent switched off) or a vanished target is dropped.
+  // The target and its agent are read once: the test runs for every NPC on each pass, and
+  // `current` follows every change of `target` below.
   engine::SceneObject* current = target.get();
-  if ((TargetAIComponent && !TargetAIComponent->enabled()) || (current && !current->activeInHierarchy())) {
+  AI* const targetAgent = TargetAIComponent.get();
+  if ((targetAgent && !targetAgent->enabled()) || (current && !current->activeInHierarchy())) {
     TargetAIComponent = nullptr;
     target = nullptr;
     targetVisible = false;
@@ -50,9 +53,12 @@ void AI::CanSeeTarget() {
   // 3. The player, for an NPC that treats the player as an enemy and a player with a body.
   fps::WalkerStance* walker = FPSWalker.get();
   engine::SceneObject* player = playerTransform.get();
-  // Read once: the test runs for every NPC on each pass.
+  // Read once, like the target.
   engine::SceneObject* const leanPoint = walker ? walker->leanObject.get() : nullptr;
-  if (TreatsPlayerAsEnemy(factionNum, playerAttacked) && walker && walker->bodyCapsule && player) {
+  const engine::Collider* const playerBody = walker ? walker->bodyCapsule.get() : nullptr;
+  auto targetIsPlayer = [&] { return current && (current == player || current == leanPoint); };
+  auto targetIsLeanPoint = [&] { return leanPoint && current == leanPoint; };
+  if (TreatsPlayerAsEnemy(factionNum, playerAttacked) && playerBody && player) {
     const float aimHeight = PlayerAimHeight();
     const engine::Vec3 playerAim = player->transform().position() + upVec * aimHeight;
     const float d = engine::Distance(eye, playerAim);
@@ -60,6 +66,7 @@ void AI::CanSeeTarget() {
     if (huntPlayer) {
       // 3.1 A hunter always has the player.
       target = playerTransform;
+      current = player;
       targetEyeHeight = aimHeight;
     } else if (!heardPlayer) {
       // 3.2 Hearing: gunfire nearby, unless a dropped object just covered it. (3.3: once heard,
@@ -67,14 +74,15 @@ void AI::CanSeeTarget() {
       fps::WeaponSet* weapons = PlayerWeaponsComponent.get();
       fps::WeaponBehavior* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
       if (now > walker->dropTime + kDropMasksShotSeconds && d < listenRange &&
-          (!target || TargetIsPlayer(player, leanPoint)) && weapon) {
+          (!current || targetIsPlayer()) && weapon) {
         WeaponBehaviorComponent = weapon;
         if (now < weapon->shootStartTime + kShotHeardSeconds && !weapon->silentShots) {
-          if (TargetIsLeanPoint(leanPoint)) {
+          if (targetIsLeanPoint()) {
             targetEyeHeight = 0;
             pursueTarget = true;
           } else {
             target = playerTransform;
+            current = player;
             targetEyeHeight = aimHeight;
           }
           heardPlayer = true;
@@ -87,22 +95,23 @@ void AI::CanSeeTarget() {
     // 3.4 Lean tracking: a player leaning round a corner is aimed at by the lean point.
     if (d < attackRangeAmt) {
       const float lean = std::abs(walker->leanAmount);
-      if (d > kLeanTrackingDistance && lean > kLeanTrackingAmount && leanPoint && target.get() == player &&
+      if (d > kLeanTrackingDistance && lean > kLeanTrackingAmount && leanPoint && current == player &&
           (attackedTime + kMemorySeconds > now || heardPlayer)) {
         target = leanPoint;
+        current = leanPoint;
         targetEyeHeight = 0;
       }
-      if ((d < kLeanTrackingDistance || lean < kLeanTrackingAmount) && TargetIsLeanPoint(leanPoint)) {
+      if ((d < kLeanTrackingDistance || lean < kLeanTrackingAmount) && targetIsLeanPoint()) {
         target = playerTransform;
+        current = player;
         targetEyeHeight = aimHeight;
       }
     }
   }
 
   // 4. Only the player or a live NPC can be looked at.
-  const bool targetIsPlayer = TargetIsPlayer(player, leanPoint);
-  current = target.get();
-  if (!(targetIsPlayer || (TargetAIComponent && TargetAIComponent->enabled() && current))) {
+  const bool onPlayer = targetIsPlayer();
+  if (!(onPlayer || (targetAgent && targetAgent->enabled() && current))) {
     targetVisible = false;
     return;
   }
@@ -139,7 +148,7 @@ void AI::CanSeeTarget() {
   sightBlocked = false;
 
   // 8. The facing test: an NPC that is not alert does not see a player behind it.
-  if (!huntPlayer && timeout < now && attackedTime + kMemorySeconds < now && targetIsPlayer && !heardPlayer &&
+  if (!huntPlayer && timeout < now && attackedTime + kMemorySeconds < now && onPlayer && !heardPlayer &&
       !(walker && walker->Sprinting())) {
     if (glm::dot(targetDirection, transform().forward()) < kBehindDot) {
       playerIsBehind = true;
@@ -154,12 +163,11 @@ void AI::CanSeeTarget() {
   playerIsBehind = false;
   const engine::Transform& self = transform();
   const bool sparesPlayer = factionNum == kPlayerFaction && !playerAttacked;
-  const engine::Collider* playerBody = walker ? static_cast<engine::Collider*>(walker->bodyCapsule.get()) : nullptr;
   const engine::Collider* playerLean = walker ? walker->leanCollider.get() : nullptr;
   for (const HitRecord& hit : hits) {
     const engine::SceneObject* hitObject = hit.object.get();
     const bool onTarget = hitObject && hitObject->transform().IsChildOf(aimed);
-    const bool onSelf = hitObject && hitObject->transform().IsChildOf(self);
+    const bool onSelf = !onTarget && hitObject && hitObject->transform().IsChildOf(self);  // needed only off the target
     if (!onTarget && !onSelf) {
       sightBlocked = true;
       break;
@@ -180,12 +188,11 @@ void AI::CanSeeTarget() {
   // 10. A clear view, also when the ray met nothing.
   if (!sightBlocked) {
     targetVisible = true;
-    pursueTarget = TargetIsLeanPoint(leanPoint);
+    pursueTarget = targetIsLeanPoint();
     return;
   }
 
   // 11. Blocked: an NPC target that fired within the last 2 s is heard behind its cover.
-  AI* targetAgent = TargetAIComponent.get();
   if (targetAgent && !huntPlayer && targetAgent->attackTime > now &&
       engine::Distance(transform().position(), aimed.position()) < listenRange) {
     heardTarget = true;

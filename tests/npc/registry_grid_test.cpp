@@ -95,7 +95,7 @@ class RegistryGridTest : public NpcRangeTest {
     for (int i = 0; i < kNpcs; ++i) {
       npc::AI& seeker = *agents_[i];
       const Vec3 position = seeker.transform().position();
-      for (float radius : {reach(random), reach(random), 16.0f, 1e7f}) {
+      for (float radius : {reach(random), reach(random), 16.0f, 1e7f, 1e20f}) {
         const npc::AI* expected = NearestHostileByScan(Registry(), seeker, position, radius, seeker.factionNum);
         const npc::AI* got = Registry().NearestHostile(seeker, position, radius, seeker.factionNum);
         EXPECT_EQ(NameOf(got), NameOf(expected)) << Name(i) << " reach " << radius;
