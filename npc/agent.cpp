@@ -44,9 +44,9 @@ engine::SceneObject* AI::LeanObject() const {
   return walker ? walker->leanObject.get() : nullptr;
 }
 
-bool AI::TargetIsLeanPoint() const { return TargetIsLeanPoint(LeanObject()); }
+bool AI::TargetIsLeanPoint() const { return IsLeanPointTarget(target.get(), LeanObject()); }
 
-bool AI::TargetIsPlayer() const { return TargetIsPlayer(playerTransform.get(), LeanObject()); }
+bool AI::TargetIsPlayer() const { return IsPlayerTarget(target.get(), playerTransform.get(), LeanObject()); }
 
 void AI::SetAnimState(int state) {
   if (engine::Animator* animator = AnimatorComponent.get()) animator->SetInteger(kAnimStateParameter, state);

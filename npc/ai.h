@@ -292,16 +292,18 @@ class AI : public engine::Component {
   engine::Vec3 EyePoint() const;
   // 0.25 x the height of the player walker's body capsule; 0 without one.
   float PlayerAimHeight() const;
-  // `target` is the player's transform or the player's lean point; the overloads take the
-  // player and its lean point already read (the sight test reads them once).
+  // `target` is the player's transform or the player's lean point.
   bool TargetIsPlayer() const;
-  bool TargetIsPlayer(const engine::SceneObject* player, const engine::SceneObject* lean) const {
-    const engine::SceneObject* current = target.get();
-    return current && (current == player || current == lean);
-  }
   // `target` is the player's lean point.
   bool TargetIsLeanPoint() const;
-  bool TargetIsLeanPoint(const engine::SceneObject* lean) const { return lean && target.get() == lean; }
+  // The same rules for a target object already read, with the player's objects already read.
+  static bool IsPlayerTarget(const engine::SceneObject* current, const engine::SceneObject* player,
+                             const engine::SceneObject* lean) {
+    return current && (current == player || current == lean);
+  }
+  static bool IsLeanPointTarget(const engine::SceneObject* current, const engine::SceneObject* lean) {
+    return lean && current == lean;
+  }
   engine::SceneObject* LeanObject() const;
 
   static void Describe(engine::Describer<AI>& d);

@@ -56,8 +56,8 @@ void AI::CanSeeTarget() {
   // Read once, like the target.
   engine::SceneObject* const leanPoint = walker ? walker->leanObject.get() : nullptr;
   const engine::Collider* const playerBody = walker ? walker->bodyCapsule.get() : nullptr;
-  auto targetIsPlayer = [&] { return current && (current == player || current == leanPoint); };
-  auto targetIsLeanPoint = [&] { return leanPoint && current == leanPoint; };
+  auto targetIsPlayer = [&] { return IsPlayerTarget(current, player, leanPoint); };
+  auto targetIsLeanPoint = [&] { return IsLeanPointTarget(current, leanPoint); };
   if (TreatsPlayerAsEnemy(factionNum, playerAttacked) && playerBody && player) {
     const float aimHeight = PlayerAimHeight();
     const engine::Vec3 playerAim = player->transform().position() + upVec * aimHeight;
