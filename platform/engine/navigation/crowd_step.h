@@ -1,6 +1,6 @@
 #pragma once
 // One step of a Detour crowd's active agents, done here instead of dtCrowd::update: the same
-// stages and rules, so that each agent's own share (its walls, neighbours, corners, steering,
+// stages and rules (neighbours from a grid of its own), so that each agent's own share (its walls, neighbours, corners, steering,
 // avoidance and move along the mesh, most of a step) can run on worker threads. Within a stage
 // an agent writes only its own data and reads its neighbours' data that the stage leaves alone,
 // so the agents come out the same whichever thread ran them and however many there are.

@@ -45,7 +45,7 @@ struct NavCrowdSettings {
   int distantUpdateInterval = 4;
   // Farther out the interval doubles every two neighbour ranges beyond the reduced band, up to
   // this many frames (rounded down to the interval times a power of two; a value no greater than
-  // distantUpdateInterval means no growth). Kept short enough that Detour's longer step still
+  // distantUpdateInterval means no growth). Kept short enough that the longer step still
   // settles on a goal instead of overshooting it.
   int farthestUpdateInterval = 16;
   // Threads that help the caller move the agents, each taking whole agents: the crowd moves
