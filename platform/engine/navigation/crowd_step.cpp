@@ -118,7 +118,6 @@ CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers)
     }
   }
   const int agents = crowd_.getAgentCount();
-  activeScratch_.resize(static_cast<std::size_t>(agents));
   walking_.reserve(static_cast<std::size_t>(agents));
   pathScratch_.resize(kCorridorPolys);
 }
@@ -157,9 +156,8 @@ void CrowdStep::ForEachAgent(Body&& body) {
   });
 }
 
-void CrowdStep::Run(float dt) {
-  const int count = crowd_.getActiveAgents(activeScratch_.data(), static_cast<int>(activeScratch_.size()));
-  active_ = std::span<dtCrowdAgent*>(activeScratch_.data(), static_cast<std::size_t>(count));
+void CrowdStep::Run(float dt, std::span<dtCrowdAgent* const> agents) {
+  active_ = agents;
 
   CheckPaths(dt);
   OptimizeTopology(dt);
@@ -176,6 +174,7 @@ void CrowdStep::Run(float dt) {
   for (dtCrowdAgent* agent : walking_) Integrate(*agent, dt);
   ResolveCollisions();
   ForEachAgent([this](int thread, dtCrowdAgent& agent) { MoveOnMesh(thread, agent); });
+  active_ = {};
 }
 
 void CrowdStep::CheckPaths(float dt) {

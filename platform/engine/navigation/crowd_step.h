@@ -1,5 +1,5 @@
 #pragma once
-// One step of a Detour crowd's active agents, done here instead of dtCrowd::update: the same
+// One step of some of a Detour crowd's agents, done here instead of dtCrowd::update: the same
 // stages and rules (neighbours from a grid of its own), so that each agent's own share (its walls, neighbours, corners, steering,
 // avoidance and move along the mesh, most of a step) can run on worker threads. Within a stage
 // an agent writes only its own data and reads its neighbours' data that the stage leaves alone,
@@ -30,8 +30,9 @@ class CrowdStep {
   CrowdStep(const CrowdStep&) = delete;
   CrowdStep& operator=(const CrowdStep&) = delete;
 
-  // Moves the crowd's active agents by dt > 0 seconds.
-  void Run(float dt);
+  // Moves `agents` (the crowd's, in its order) by dt > 0 seconds; the others stand aside: they
+  // are not even neighbours.
+  void Run(float dt, std::span<dtCrowdAgent* const> agents);
 
   // Sends the agent along `path` (count > 0 polygons from the one it stands on) to `end` on
   // polygon `endRef`: the path it follows from the next step.
@@ -86,8 +87,7 @@ class CrowdStep {
   std::vector<int> cellFill_;
   std::vector<int> cellOf_;
   std::vector<dtCrowdAgent*> cellAgents_;
-  std::vector<dtCrowdAgent*> activeScratch_;
-  std::span<dtCrowdAgent*> active_;     // this step's agents, by crowd index
+  std::span<dtCrowdAgent* const> active_;  // this step's agents, by crowd index
   std::vector<dtCrowdAgent*> walking_;  // the walking ones among them
   std::vector<dtPolyRef> pathScratch_;
 };

@@ -371,8 +371,6 @@ bool NavCrowd::MayDefer(const Agent& agent) const {
 }
 
 void NavCrowd::StepAgents(float dt) {
-  bool anyDeferred = false;
-  bool oneTime = true;  // everyone stepping owes the same time
   stepScratch_.clear();
   for (std::size_t slot = 0; slot < agents_.size(); ++slot) {
     Agent& agent = agents_[slot];
@@ -381,44 +379,27 @@ void NavCrowd::StepAgents(float dt) {
     agent.interval = Interval(agent);
     // Turns by slot: a slot keeps its turn, and the distant agents spread over the frames.
     agent.deferred = agent.interval > 1 && slot % agent.interval != frame_ % agent.interval;
-    if (agent.deferred) {
-      anyDeferred = true;
-      continue;
-    }
-    oneTime = oneTime && (stepScratch_.empty() || stepScratch_.front().owed == agent.owed);
-    stepScratch_.push_back({agent.owed, agent.crowdIndex});
+    if (!agent.deferred) stepScratch_.push_back({agent.owed, agent.crowdIndex});
   }
-  if (!anyDeferred && oneTime) {
-    // Everyone owes the same time (without distant agents: this frame's): one step.
-    step_->Run(stepScratch_.empty() ? dt : stepScratch_.front().owed);
-    passes_ = 1;
-    for (Agent& agent : agents_) agent.owed = 0;
-    return;
-  }
-  // One step per time owed, with only the agents owing it active: the agents stepping
-  // every frame go first and never see the others, which stand beyond their neighbour ranges.
-  // Agents owing equal time have owed it since the same frame (the same sums), so they share a
-  // pass.
-  std::sort(stepScratch_.begin(), stepScratch_.end(),
-            [](const Step& a, const Step& b) { return a.owed < b.owed; });
-  for (const Agent& agent : agents_) {
-    if (agent.alive && InCrowd(agent)) crowd_->getEditableAgent(agent.crowdIndex)->active = false;
-  }
+  // One step per time owed, of the agents owing it alone: the agents stepping every frame go
+  // first and never see the others, which stand beyond their neighbour ranges. Agents owing equal
+  // time have owed it since the same frame (the same sums), so they share a step; without
+  // distant agents that is one step of everyone. A step takes its agents in crowd order.
+  std::sort(stepScratch_.begin(), stepScratch_.end(), [](const Step& a, const Step& b) {
+    return a.owed < b.owed || (a.owed == b.owed && a.crowdIndex < b.crowdIndex);
+  });
   passes_ = 0;
   for (auto pass = stepScratch_.begin(); pass != stepScratch_.end();) {
     const float owed = pass->owed;
-    auto end = pass;
-    for (; end != stepScratch_.end() && end->owed == owed; ++end) {
-      crowd_->getEditableAgent(end->crowdIndex)->active = true;
+    passAgents_.clear();
+    for (; pass != stepScratch_.end() && pass->owed == owed; ++pass) {
+      passAgents_.push_back(crowd_->getEditableAgent(pass->crowdIndex));
     }
-    step_->Run(owed);
+    step_->Run(owed, passAgents_);
     ++passes_;
-    for (; pass != end; ++pass) crowd_->getEditableAgent(pass->crowdIndex)->active = false;
   }
   for (Agent& agent : agents_) {
-    if (!agent.alive || !InCrowd(agent)) continue;
-    crowd_->getEditableAgent(agent.crowdIndex)->active = true;
-    if (!agent.deferred) agent.owed = 0;
+    if (agent.alive && InCrowd(agent) && !agent.deferred) agent.owed = 0;
   }
 }
 

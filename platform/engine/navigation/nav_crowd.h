@@ -252,6 +252,7 @@ class NavCrowd {
     int crowdIndex;
   };
   std::vector<Step> stepScratch_;
+  std::vector<dtCrowdAgent*> passAgents_;  // one step's agents
   int passes_ = 0;  // crowd steps the last Update ran
   // Scratch for path searches, sized once so per-call work does not allocate.
   mutable std::vector<dtPolyRef> pathScratch_;
