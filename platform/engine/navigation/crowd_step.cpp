@@ -12,7 +12,6 @@ namespace engine {
 namespace {
 
 // Detour's own crowd figures, so that agents steer as they would under dtCrowd::update.
-constexpr int kCorridorPolys = 256;       // a corridor's polygons
 constexpr int kQueryNodes = 512;          // search nodes of each thread's mesh query
 // The neighbour grid's most cells per agent it holds: a crowd spread wider takes larger cells.
 constexpr std::size_t kGridCellsPerAgent = 4;
@@ -117,6 +116,9 @@ CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers)
       throw std::bad_alloc();
     }
   }
+  // A new path for a corridor searches as far as a new destination's search does.
+  replanQuery_.reset(dtAllocNavMeshQuery());
+  if (!replanQuery_ || dtStatusFailed(replanQuery_->init(&mesh, NavMesh::kQueryNodes))) throw std::bad_alloc();
   const int agents = crowd_.getAgentCount();
   walking_.reserve(static_cast<std::size_t>(agents));
   pathScratch_.resize(kCorridorPolys);
@@ -238,7 +240,7 @@ void CrowdStep::CheckPaths(float dt) {
 }
 
 void CrowdStep::Replan(dtCrowdAgent& agent) {
-  dtNavMeshQuery& query = *queries_[0];
+  dtNavMeshQuery& query = *replanQuery_;
   const dtQueryFilter* filter = FilterOf(agent);
   int count = 0;
   const dtStatus status = query.findPath(agent.corridor.getFirstPoly(), agent.targetRef, agent.npos, agent.targetPos,

@@ -18,11 +18,16 @@
 #include <DetourObstacleAvoidance.h>
 
 #include "platform/engine/base/worker_pool.h"
+#include "platform/engine/navigation/nav_mesh.h"
 
 namespace engine {
 
 class CrowdStep {
  public:
+  // A corridor's most polygons: Detour gives each crowd agent's corridor room for 256 and takes
+  // fewer than that (it asserts), so a longer path is cut here and searched again near its end.
+  static constexpr int kCorridorPolys = 255;
+
   // `crowd` was made for `mesh`; both must outlive the step. `workers` threads help the caller
   // (0: the caller alone).
   CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers);
@@ -75,6 +80,7 @@ class CrowdStep {
   dtCrowdAgent* agents_;  // the crowd's agents, indexed as its neighbour entries are
   WorkerPool pool_;
   std::vector<std::unique_ptr<dtNavMeshQuery, QueryFree>> queries_;  // one per thread
+  std::unique_ptr<dtNavMeshQuery, QueryFree> replanQuery_;            // the caller's, for new paths
   std::vector<std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree>> avoidance_;
   // The neighbour grid: cells in rows, each cell's agents in a run of cellAgents_ starting at
   // cellStart_[cell] (runs of neighbouring cells in a row follow each other).

@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // Polygons kept in a path search: the length of a crowd agent's corridor.
-constexpr int kMaxPathPolys = 256;
+constexpr int kMaxPathPolys = CrowdStep::kCorridorPolys;
 // Corners measured at once for the remaining distance; longer paths continue in a straight line.
 constexpr int kMaxPathCorners = 64;
 constexpr float kMinStoppingDistance = 0.01f;
