@@ -30,7 +30,8 @@ class WorkerPool {
 
   // Runs body(thread, begin, end) over [0, count) in batches of at most `batch` items, on the
   // caller and the workers, and returns when every item has run. `thread` is 0 on the caller and
-  // 1.. on the workers. Only the thread that made the pool may call it, one loop at a time.
+  // 1.. on the workers. Only the thread that made the pool may call it, one loop at a time. The
+  // body must not throw (on a worker nothing could catch it).
   template <class Body>
   void ForEach(int count, int batch, Body&& body) {
     if (count <= 0) return;
