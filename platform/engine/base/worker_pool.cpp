@@ -25,7 +25,7 @@ constexpr auto kSpinTime = std::chrono::microseconds(500);
 // Waits for `done`, giving the core away now and then: a worker it waits for may share it.
 template <class Done>
 void WaitFor(Done&& done) {
-  for (int spins = 1; !done(); ++spins) {
+  for (unsigned spins = 1; !done(); ++spins) {
     if (spins % 256 == 0) {
       std::this_thread::yield();
     } else {
@@ -94,7 +94,7 @@ void WorkerPool::Work(int thread) {
   };
   for (;;) {
     const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
-    for (int spins = 0; !newLoop() && !stopping_.load(std::memory_order_relaxed); ++spins) {
+    for (unsigned spins = 0; !newLoop() && !stopping_.load(std::memory_order_relaxed); ++spins) {
       Pause();
       if (spins % 64 == 63 && std::chrono::steady_clock::now() > spinUntil) {
         std::unique_lock<std::mutex> lock(sleepMutex_);
