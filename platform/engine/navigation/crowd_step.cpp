@@ -26,9 +26,8 @@ constexpr float kCollisionResolveFactor = 0.7f;
 // Agents a thread takes at a time; a step with fewer than two batches stays on the caller.
 constexpr int kAgentsPerBatch = 8;
 
-bool HasPathTarget(const dtCrowdAgent& agent) {
-  return agent.targetState != DT_CROWDAGENT_TARGET_NONE && agent.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
-}
+// Agents go to points only: NavCrowd never asks Detour for a velocity target.
+bool HasTarget(const dtCrowdAgent& agent) { return agent.targetState != DT_CROWDAGENT_TARGET_NONE; }
 
 // Inserts a neighbour by distance, nearest first (equals by crowd index), keeping at most `most`.
 int AddNeighbour(int index, float distance, dtCrowdNeighbour* neighbours, int count, int most) {
@@ -209,7 +208,7 @@ void CrowdStep::CheckPaths(float dt) {
       dtVcopy(agent->npos, position);
       replan = true;
     }
-    if (!HasPathTarget(*agent)) continue;
+    if (!HasTarget(*agent)) continue;
 
     // 2. Where it goes: a target polygon gone is looked for again near the target.
     if (agent->targetState != DT_CROWDAGENT_TARGET_FAILED) {
@@ -270,7 +269,7 @@ void CrowdStep::OptimizeTopology(float dt) {
   // One agent a step, the one waiting longest (the first of equals).
   dtCrowdAgent* longest = nullptr;
   for (dtCrowdAgent* agent : active_) {
-    if (agent->state != DT_CROWDAGENT_STATE_WALKING || !HasPathTarget(*agent)) continue;
+    if (agent->state != DT_CROWDAGENT_STATE_WALKING || !HasTarget(*agent)) continue;
     if ((agent->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) == 0) continue;
     agent->topologyOptTime += dt;
     if (agent->topologyOptTime >= kTopologyTime && (!longest || agent->topologyOptTime > longest->topologyOptTime)) {
@@ -350,15 +349,13 @@ void CrowdStep::Look(int thread, dtCrowdAgent& agent) {
   }
   FindNeighbours(agent);
 
-  if (agent.targetState == DT_CROWDAGENT_TARGET_NONE) return;
-  if (HasPathTarget(agent)) {
-    // The next corners, and a shortcut when the one after the next is in plain view.
-    agent.ncorners = agent.corridor.findCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys,
-                                                DT_CROWDAGENT_MAX_CORNERS, query, filter);
-    if ((agent.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && agent.ncorners > 0) {
-      const float* target = &agent.cornerVerts[std::min(1, agent.ncorners - 1) * 3];
-      agent.corridor.optimizePathVisibility(target, agent.params.pathOptimizationRange, query, filter);
-    }
+  if (!HasTarget(agent)) return;
+  // The next corners, and a shortcut when the one after the next is in plain view.
+  agent.ncorners = agent.corridor.findCorners(agent.cornerVerts, agent.cornerFlags, agent.cornerPolys,
+                                              DT_CROWDAGENT_MAX_CORNERS, query, filter);
+  if ((agent.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && agent.ncorners > 0) {
+    const float* target = &agent.cornerVerts[std::min(1, agent.ncorners - 1) * 3];
+    agent.corridor.optimizePathVisibility(target, agent.params.pathOptimizationRange, query, filter);
   }
   Steer(agent);
 }
@@ -391,21 +388,16 @@ void CrowdStep::FindNeighbours(dtCrowdAgent& agent) const {
 
 void CrowdStep::Steer(dtCrowdAgent& agent) const {
   float desired[3] = {0, 0, 0};
-  if (agent.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
-    dtVcopy(desired, agent.targetPos);
-    agent.desiredSpeed = dtVlen(agent.targetPos);
+  if (agent.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) {
+    SmoothSteerDirection(agent, desired);
   } else {
-    if (agent.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) {
-      SmoothSteerDirection(agent, desired);
-    } else {
-      StraightSteerDirection(agent, desired);
-    }
-    // Slowing down over the last two radii of the path.
-    const float slowDownRadius = agent.params.radius * 2;
-    const float speedScale = DistanceToGoal(agent, slowDownRadius) / slowDownRadius;
-    agent.desiredSpeed = agent.params.maxSpeed;
-    dtVscale(desired, desired, agent.desiredSpeed * speedScale);
+    StraightSteerDirection(agent, desired);
   }
+  // Slowing down over the last two radii of the path.
+  const float slowDownRadius = agent.params.radius * 2;
+  const float speedScale = DistanceToGoal(agent, slowDownRadius) / slowDownRadius;
+  agent.desiredSpeed = agent.params.maxSpeed;
+  dtVscale(desired, desired, agent.desiredSpeed * speedScale);
 
   // Away from neighbours, the more the nearer, within the desired speed.
   if (agent.params.updateFlags & DT_CROWD_SEPARATION) {
@@ -502,7 +494,7 @@ void CrowdStep::MoveOnMesh(int thread, dtCrowdAgent& agent) {
   agent.corridor.movePosition(agent.npos, query, FilterOf(agent));
   dtVcopy(agent.npos, agent.corridor.getPos());
   // Without a path the corridor keeps only the polygon it stands on.
-  if (!HasPathTarget(agent)) {
+  if (!HasTarget(agent)) {
     agent.corridor.reset(agent.corridor.getFirstPoly(), agent.npos);
     agent.partial = false;
   }

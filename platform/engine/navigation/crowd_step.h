@@ -43,8 +43,6 @@ class CrowdStep {
   // polygon `endRef`: the path it follows from the next step.
   static void Follow(dtCrowdAgent& agent, dtPolyRef endRef, const float* end, const dtPolyRef* path, int count);
 
-  int threads() const { return pool_.threads(); }
-
  private:
   struct QueryFree {
     void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }

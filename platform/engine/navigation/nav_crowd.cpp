@@ -361,22 +361,12 @@ bool NavCrowd::InView(const Agent& agent, float cosHalfAngle, float forwardLengt
   return glm::dot(offset, view_->forward) >= cosHalfAngle * distance * forwardLength;
 }
 
-std::uint32_t NavCrowd::Interval(const Agent& agent) const {
-  return MayDefer(agent) ? agent.interval : 1;
-}
-
-bool NavCrowd::MayDefer(const Agent& agent) const {
-  if (agent.steering != NavSteering::Distant || agent.inView) return false;
-  return CrowdAgent(agent)->state == DT_CROWDAGENT_STATE_WALKING;
-}
-
 void NavCrowd::StepAgents(float dt) {
   stepScratch_.clear();
   for (std::size_t slot = 0; slot < agents_.size(); ++slot) {
     Agent& agent = agents_[slot];
     if (!agent.alive || !InCrowd(agent)) continue;
     agent.owed += dt;
-    agent.interval = Interval(agent);
     // Turns by slot: a slot keeps its turn, and the distant agents spread over the frames.
     agent.deferred = agent.interval > 1 && slot % agent.interval != frame_ % agent.interval;
     if (!agent.deferred) stepScratch_.push_back({agent.owed, agent.crowdIndex});
@@ -415,7 +405,10 @@ void NavCrowd::ApplySteeringLevels() {
       const float range = CrowdAgent(agent)->params.collisionQueryRange;
       const float distance = Distance(CurrentPosition(agent), focus_->point);
       steering = SteeringFor(agent, distance, range);
-      if (steering == NavSteering::Distant) agent.interval = IntervalFor(distance, range);
+      // Only a walking agent waits for its turn (the distant level is never in view).
+      if (steering == NavSteering::Distant && CrowdAgent(agent)->state == DT_CROWDAGENT_STATE_WALKING) {
+        agent.interval = IntervalFor(distance, range);
+      }
     }
     if (steering == agent.steering) continue;
     agent.steering = steering;

@@ -202,7 +202,7 @@ class NavCrowd {
     bool inView = false;   // as of the last Update
     bool deferred = false;  // waited for its turn in the last Update
     float owed = 0;        // s of crowd time not yet stepped
-    std::uint32_t interval = 1;  // frames between its turns while it may wait, as of the last Update
+    std::uint32_t interval = 1;  // frames between its turns (1: every frame), as of the last Update
   };
 
   Agent* Find(NavAgentId id);
@@ -228,12 +228,9 @@ class NavCrowd {
   std::uint32_t IntervalFor(float distance, float range) const;
   // The view's cone half angle and forward length come in worked out once per Update.
   bool InView(const Agent& agent, float cosHalfAngle, float forwardLength) const;
-  // Brings every agent in the crowd to the level its distance from the focus asks for.
+  // Brings every agent in the crowd to the level its distance from the focus asks for, and to
+  // the frames between its turns that go with it.
   void ApplySteeringLevels();
-  // Distant, out of sight and walking: may wait its turn.
-  bool MayDefer(const Agent& agent) const;
-  // The agent's frames between turns, given its level: 1 unless it may wait.
-  std::uint32_t Interval(const Agent& agent) const;
   // Steps every agent whose turn it is, one crowd step per distinct time owed.
   void StepAgents(float dt);
 
