@@ -2,13 +2,12 @@
 // What every benchmark shares: a runtime with no disk, no log output and content from the given
 // folder; a check of the cores it may use.
 
-#include <sched.h>
-
 #include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "platform/engine/base/worker_pool.h"
 #include "platform/engine/core/runtime.h"
 
 namespace benchsupport {
@@ -25,9 +24,7 @@ inline engine::RuntimeConfig QuietRuntimeConfig(const std::filesystem::path& con
 // Whether the process may run on at least `cores` cores (taskset narrows them); if not, the
 // benchmark is skipped with a message saying so.
 inline bool HasCores(int cores, benchmark::State& state) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int allowed = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+  const int allowed = engine::UsableCores();
   if (allowed >= cores) return true;
   const std::string message =
       "needs " + std::to_string(cores) + " cores, has " + std::to_string(allowed) + " (taskset -c with more)";

@@ -346,7 +346,7 @@ void NpcBattleNearFloor(benchmark::State& state) {
   Battle whole(kBattle);
   Battle nearOnly(kBattle);
   if (!whole.WarmUp(state) || !nearOnly.WarmUp(state)) return;
-  // NpcBattleDistanceLevels times 600 frames after the warm-up, each side half of them.
+  // NpcBattleDistanceLevels times 1,200 frames after the warm-up, 600 a side.
   constexpr int kMiddle = 600;
   whole.navigation().SetDistanceLevels(true);
   nearOnly.navigation().SetDistanceLevels(true);

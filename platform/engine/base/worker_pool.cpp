@@ -1,5 +1,7 @@
 #include "platform/engine/base/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -35,6 +37,12 @@ void WaitFor(Done&& done) {
 }
 
 }  // namespace
+
+int UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? std::max(CPU_COUNT(&allowed), 1) : 1;
+}
 
 // The loop's state: even while no loop is open, odd while one is, a new odd value for each loop.
 // A worker counts itself in `busy_` before it reads the state, and the caller closes the loop and

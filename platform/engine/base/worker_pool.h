@@ -17,6 +17,9 @@
 
 namespace engine {
 
+// The cores this process may run on (taskset narrows them), at least 1.
+int UsableCores();
+
 class WorkerPool {
  public:
   // `workers` threads besides the caller; 0 (or less) makes none.

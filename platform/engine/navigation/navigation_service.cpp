@@ -1,11 +1,10 @@
 #include "platform/engine/navigation/navigation_service.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "platform/engine/base/worker_pool.h"
 #include "platform/engine/core/scene_object.h"
 
 #include "platform/engine/navigation/nav_agent.h"
@@ -48,10 +47,7 @@ NavCrowdSettings NavigationService::DefaultCrowdSettings() {
   settings.maxAgents = 512;
   // Spare cores help large crowds (small ones stay on the caller whatever the count); the cores
   // the process may use, so a process held to one core gets no workers to wait for.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  const int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-  settings.workerThreads = std::clamp(cores - 1, 0, 3);
+  settings.workerThreads = std::clamp(UsableCores() - 1, 0, 3);
   return settings;
 }
 

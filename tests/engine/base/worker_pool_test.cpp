@@ -95,3 +95,15 @@ TEST(WorkerPoolTest, AnIdlePoolSleepsAndWakesForTheNextLoop) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(UsableCoresTest, CountsTheCoresTheProcessMayUse) {
+  const int cores = UsableCores();
+  EXPECT_GE(cores, 1);
+  EXPECT_LE(cores, static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
+}
+
+}  // namespace
+}  // namespace engine
