@@ -8,7 +8,8 @@
 //   agent.cpp       enabling and start steps, the spawn routine, movement and animation pace,
 //                   ordered moves and changes of side
 //   perception.cpp  the sight and hearing test and the run to the target
-//   idle.cpp        watch and patrol loops, the next waypoint, footsteps and model yaw
+//   idle.cpp        watch and patrol loops, the next waypoint, footsteps, walk facing and
+//                   model yaw
 //   combat.cpp      the attack loop, the shot and the turn
 //   orders.cpp      the player's follow and stay orders, the replies and the joke counter
 //

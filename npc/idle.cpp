@@ -1,6 +1,6 @@
 // What an NPC does while it is not fighting: the watch loop, the patrol loop and the choice of
-// the next waypoint, with the look-out, stop and follow steps they share; and the two routines
-// that run for its whole life (footsteps and model yaw).
+// the next waypoint, with the look-out, stop and follow steps they share; and the routines that
+// run for its whole life (footsteps, the body facing where it walks, model yaw).
 
 #include <cmath>
 #include <cstdint>
