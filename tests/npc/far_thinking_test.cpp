@@ -54,14 +54,15 @@ class FarThinkingTest : public NpcRangeTest {
     camera.AddComponent<engine::Camera>()->fieldOfView = 60;
   }
 
-  // The idle loop chose to start the attack loop at `time` or later (a fight out of reach may
-  // end within the same frame).
-  static bool AttackedSince(const npc::AI& npc, float time) {
+  // The watch loop chose `branch` at `time` or later (a fight out of reach may end within the
+  // same frame, so the last choice alone would miss it).
+  static bool ChoseSince(const npc::AI& npc, const char* branch, float time) {
     for (const npc::Decision& d : npc.trace().Decisions()) {
-      if (d.time >= time && std::string(d.routine) == "StandWatch" && std::string(d.branch) == "attack") return true;
+      if (d.time >= time && std::string(d.routine) == "StandWatch" && std::string(d.branch) == branch) return true;
     }
     return false;
   }
+  static bool AttackedSince(const npc::AI& npc, float time) { return ChoseSince(npc, "attack", time); }
 
   // Per frame, the registry searches the NPCs' look-outs made.
   std::vector<int64_t> SearchesPerFrame(int frames) {
@@ -194,7 +195,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReactCase{"InViewAt70mShot", {0, 0, 70}, true, Stimulus::ShotByThePlayer, 30},
                       ReactCase{"OutOfViewHit", {kFarX, 0, -5}, false, Stimulus::ShotByThePlayer, 30},
                       ReactCase{"OutOfViewHearsGunfire", {kFarX, 0, -5}, false, Stimulus::PlayersGunfire, 90}),
-    [](const ::testing::TestParamInfo<ReactCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReactCase>& row) { return std::string(row.param.name); });
+
+// An ally far out of view, standing at home, is given an order; its watch loop takes it up on
+// the frame it would with the distance levels off.
+enum class Order { Follow, MoveThere };
+struct OrderCase {
+  const char* name;
+  Order order;
+  const char* reaction;  // the watch loop's branch that carries it out
+};
+
+class FarNpcOrderTest : public FarThinkingTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(FarNpcOrderTest, TakesItUpOnTheSameFrameAsWithTheDistanceLevelsOff) {
+  const OrderCase& c = GetParam();
+  const Vec3 home{kFarX, 0, -5};
+  const std::vector<json> npcs{Npc("Mate", home, {{"factionNum", 1}, {"followOnUse", true}, {"standWatch", true}})};
+  auto play = [&](bool levels, int offset) {
+    StartField(npcs, levels);
+    SwitchOnTheCamera();
+    RunUntilSettled({"Mate"});
+    RunFrames(120 + offset);
+    npc::AI& mate = Ai("Mate");
+    EXPECT_EQ(Agent("Mate").steering(), levels ? engine::NavSteering::Distant : engine::NavSteering::Full);
+    const float orderTime = Now();
+    if (c.order == Order::Follow) {
+      mate.CommandNPC();
+    } else {
+      mate.GoToPosition(home + Vec3{-10, 0, 0}, true);
+    }
+    return FramesUntil([&] { return ChoseSince(mate, c.reaction, orderTime); }, 600);
+  };
+  for (int offset : {0, 7, 13}) {
+    SCOPED_TRACE("order " + std::to_string(offset) + " frames later");
+    const int full = play(false, offset);
+    const int far = play(true, offset);
+    ASSERT_GE(full, 0) << "with the distance levels off the ally never took up the order";
+    ASSERT_GE(far, 0) << "with the distance levels on the ally never took up the order";
+    EXPECT_LE(std::abs(far - full), 1) << "levels off: " << full << " frames, on: " << far;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FarNpcOrderTest,
+                         ::testing::Values(OrderCase{"Follow", Order::Follow, "follow the player"},
+                                           OrderCase{"MoveThere", Order::MoveThere, "ordered move: run home"}),
+                         [](const ::testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 TEST_F(FarThinkingTest, NothingLooksOutWhileTheGameIsPausedAt30Fps) {
   constexpr float kFrame = 1.0f / 30;
