@@ -59,6 +59,13 @@ int main(int argc, char** argv) {
   }
 
   game::RegisterGameComponents();
+  // --trace-npc: one line per decision of that NPC, "npc <name> <time> <routine>: <branch>", in
+  // a plain run and in the bot's missions alike.
+  if (options.traceNpc) {
+    npc::WatchNpcDecisions(*options.traceNpc, [](const npc::AI& watched, const npc::Decision& decision) {
+      std::printf("npc %s %s\n", watched.object().name().c_str(), decision.Describe().c_str());
+    });
+  }
   // The bot plays headless on runtimes of its own.
   if (options.autoplay) return app::RunAutoplay(options, options.contentDir.value_or(DefaultContentDir()));
   engine::RuntimeConfig config;
@@ -82,13 +89,6 @@ int main(int argc, char** argv) {
     services.audio = windowed ? engine::AudioBackendChoice::Auto : engine::AudioBackendChoice::Silent;
   }
   engine::AddEngineServices(runtime, services);
-
-  // --trace-npc: one line per decision of that NPC, "npc <name> <time> <routine>: <branch>".
-  if (options.traceNpc) {
-    npc::WatchNpcDecisions(*options.traceNpc, [](const npc::AI& watched, const npc::Decision& decision) {
-      std::printf("npc %s %s\n", watched.object().name().c_str(), decision.Describe().c_str());
-    });
-  }
 
   const std::string scene = options.scene.value_or(runtime.build().firstScene);
   // A bad or unknown scene is reported by the runtime's log in one line.

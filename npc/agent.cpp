@@ -115,6 +115,12 @@ void AI::OnEnabled() {
 
   // 11. The player's body and the NPC's own parts.
   FPSWalker = playerObj ? playerObj->GetComponent<fps::WalkerStance>() : nullptr;
+  // Without its body NPCs can neither hear the player nor aim at it: a scene fault, said once.
+  if (fps::WalkerStance* walker = FPSWalker.get(); walker && !walker->bodyCapsule && !walker->noBodyReported) {
+    walker->noBodyReported = true;
+    runtime().log().Warning("Player '" + walker->object().path() +
+                            "' names no bodyCapsule on its WalkerStance: NPCs cannot see, hear or aim at its body");
+  }
   NPCAttackComponent = GetComponent<NPCAttack>();
   CharacterDamageComponent = GetComponent<CharacterDamage>();
   colliders.clear();
@@ -193,6 +199,7 @@ engine::Routine AI::SpawnNPC() {
   // A spawn restarted by an idle loop (a watcher turned hunter) finds them running already, and
   // a second pair would step and turn twice.
   if (!footstepsRoutine_.running()) footstepsRoutine_ = StartRoutine(PlayFootSteps());
+  if (!walkFacingRoutine_.running()) walkFacingRoutine_ = StartRoutine(FaceWalkingDirection());
   if (objectWithAnims.get() != &object() && !modelYawRoutine_.running()) modelYawRoutine_ = StartRoutine(UpdateModelYaw());
 
   // 6. The first behaviour.
@@ -270,6 +277,7 @@ void AI::GoToPosition(engine::Vec3 position, bool runToPos) {
   cancelRotate = true;
   orderedMove = runToPos;
   startPosition = position;
+  freshOrder_ = true;
 }
 
 void AI::ChangeFaction(int factionChange) {
@@ -347,6 +355,7 @@ void AI::Describe(engine::Describer<AI>& d) {
   d.Field("lastRunTime", &AI::lastRunTime);
   d.Field("idleYaw", &AI::idleYaw);
   d.Field("movingYaw", &AI::movingYaw);
+  d.Field("walkTurnSpeed", &AI::walkTurnSpeed);
   d.Field("yawAmt", &AI::yawAmt);
   // Sides and damage.
   d.Field("factionNum", &AI::factionNum);

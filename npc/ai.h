@@ -8,7 +8,8 @@
 //   agent.cpp       enabling and start steps, the spawn routine, movement and animation pace,
 //                   ordered moves and changes of side
 //   perception.cpp  the sight and hearing test and the run to the target
-//   idle.cpp        watch and patrol loops, the next waypoint, footsteps and model yaw
+//   idle.cpp        watch and patrol loops, the next waypoint, footsteps, walk facing and
+//                   model yaw
 //   combat.cpp      the attack loop, the shot and the turn
 //   orders.cpp      the player's follow and stay orders, the replies and the joke counter
 //
@@ -72,6 +73,7 @@ class AI : public engine::Component {
   float walkSpeed = 1;          // m/s; any speed above it animates as running
   float idleYaw = 0;            // model yaw relative to the body while standing, degrees
   float movingYaw = 0;          // the same while moving
+  float walkTurnSpeed = 360;    // degrees/s the body turns towards where its agent walks
   // Transform reference: the animated model, the NPC or a child of it; the NPC itself when unset.
   engine::Ref<engine::SceneObject> objectWithAnims;
 
@@ -270,6 +272,10 @@ class AI : public engine::Component {
   engine::SceneObject* PickNextWaypoint(engine::SceneObject* currentWaypoint, int curWaypointNumber);
   engine::Routine PlayFootSteps();
   engine::Routine UpdateModelYaw();
+  // While the agent walks a path and is not stopped, the body turns towards its horizontal
+  // velocity at walkTurnSpeed; a turn (RotateTowards) stops the agent first, so the two never
+  // write the body in one frame.
+  engine::Routine FaceWalkingDirection();
 
   // Combat (combat.cpp).
   engine::Routine AttackTarget();
@@ -329,9 +335,22 @@ class AI : public engine::Component {
   void FollowStep(bool initializeAnimFirst);
   // Far NPCs think less often: one the crowd steers at its distant level (far from the player
   // and out of the camera's view) looks out only every kFarPassEvery passes, and on its own
-  // frame of every kFarTurnFrames, so that their look-outs spread evenly over the frames.
+  // frame of every kFarTurnFrames, so that their look-outs spread evenly over the frames;
+  // never while something calls for it (KeepsFullPace).
   bool ThinksFar() const;
   bool OnThinkingTurn() const;
+  // A target, a hit in the last 6 s, something heard or within earshot, a fresh order: the
+  // NPC looks out at the near pace.
+  bool KeepsFullPace() const;
+  // The player's gunfire is loud and near enough for the hearing test to take it (perception.cpp).
+  bool GunfireWithinEarshot() const;
+  // The time scale is 0: no game time passed this frame.
+  bool Paused() const;
+  // The beat of the idle passes: a pause starts shorter by the frames the last far pause waited
+  // for its turn (TakeFarShift), and its end (EndPassPause) records those and takes the fresh
+  // order as heard.
+  double TakeFarShift();
+  void EndPassPause(double frameWaitFrom);
 
   // A reply from the pair (orders.cpp); nothing while a joke plays.
   void PlayReply(const engine::AudioClipRef& first, const engine::AudioClipRef& second, bool checkJoke);
@@ -341,9 +360,15 @@ class AI : public engine::Component {
 
   // The runtime's clock, found once: every pass and every turn frame asks the time.
   const engine::Clock* clock_ = nullptr;
+  // An order or a new home point came since the last pass pause ended (CommandNPC, GoToPosition).
+  bool freshOrder_ = false;
+  // Game seconds the last far pause spent waiting for its frame; the next pause is that much
+  // shorter, so a far NPC's passes keep the 0.3 s beat of a near one.
+  double farShift_ = 0;
   engine::RoutineHandle turnRoutine_;
   engine::RoutineHandle footstepsRoutine_;
   engine::RoutineHandle modelYawRoutine_;
+  engine::RoutineHandle walkFacingRoutine_;
   BehaviourTrace trace_;
 };
 

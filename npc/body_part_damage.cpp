@@ -11,7 +11,8 @@ AI* BodyPartDamage::Agent() const {
 }
 
 void BodyPartDamage::ApplyDamage(const fps::Damage& hit) {
-  if (hit.amount <= 0) return;
+  // A hit of 0 is still a hit, as on the body itself; a negative or broken amount is none.
+  if (!(hit.amount >= 0)) return;
   RememberHit(hit);
   AI* npc = Agent();
   if (!npc) return;

@@ -1,7 +1,8 @@
 // What an NPC does while it is not fighting: the watch loop, the patrol loop and the choice of
-// the next waypoint, with the look-out, stop and follow steps they share; and the two routines
-// that run for its whole life (footsteps and model yaw).
+// the next waypoint, with the look-out, stop and follow steps they share; and the routines that
+// run for its whole life (footsteps, the body facing where it walks, model yaw).
 
+#include <cmath>
 #include <cstdint>
 
 #include "npc/ai.h"
@@ -15,6 +16,10 @@ namespace {
 
 // How fast the model turns to its standing or moving yaw, degrees per second.
 constexpr float kModelYawSpeed = 180;
+// Below this horizontal speed (m/s) a walking body keeps its facing.
+constexpr float kFacingMinSpeed = 0.05f;
+// A facing read back off the body within this many degrees of the wanted one is that one.
+constexpr float kFacingSameDegrees = 1e-3f;
 // Between passes (the watch loop waits one frame instead while the first-pass flag is up).
 constexpr double kPassPauseSeconds = 0.3;
 // For this long after a hit the NPC's reach grows by kHurtReachFactor.
@@ -51,9 +56,12 @@ bool AI::LookOutFindsEnemy() {
     collisionState = true;
   }
 
-  // 3. Seen or heard: fight.
+  // 3. Seen or heard: fight (and the passes after it keep a beat of their own).
   CanSeeTarget();
-  if ((target && targetVisible) || heardPlayer || heardTarget) return true;
+  if ((target && targetVisible) || heardPlayer || heardTarget) {
+    farShift_ = 0;
+    return true;
+  }
 
   // 4. Otherwise ask the registry who is nearest, for the next pass to look at.
   if (NPCRegistry* registry = NPCRegistryComponent.get()) {
@@ -65,7 +73,25 @@ bool AI::LookOutFindsEnemy() {
 
 bool AI::ThinksFar() const {
   const engine::NavAgent* feet = agent.get();
-  return feet && feet->steering() == engine::NavSteering::Distant;
+  return feet && feet->steering() == engine::NavSteering::Distant && !KeepsFullPace();
+}
+
+bool AI::KeepsFullPace() const {
+  return target.get() || attackedTime + kHurtSeconds > Now() || heardPlayer || heardTarget || freshOrder_ ||
+         GunfireWithinEarshot();
+}
+
+bool AI::Paused() const { return !(GameClock().deltaTime() > 0); }
+
+double AI::TakeFarShift() {
+  const double shift = farShift_;
+  farShift_ = 0;
+  return shift;
+}
+
+void AI::EndPassPause(double frameWaitFrom) {
+  farShift_ = GameClock().time() - frameWaitFrom;
+  freshOrder_ = false;
 }
 
 bool AI::OnThinkingTurn() const {
@@ -140,13 +166,16 @@ engine::Routine AI::StandWatch() {
       }
     }
 
-    // 4. Pass pause; a far NPC's lasts a few passes and ends on its own frame (ThinksFar).
+    // 4. Pass pause; a far NPC's lasts a few passes and ends on its own frame (ThinksFar), and
+    // never while the game is paused.
     if (animInit) {
       co_await engine::NextFrame();
     } else {
-      co_await engine::Seconds(kPassPauseSeconds);
+      co_await engine::Seconds(kPassPauseSeconds - TakeFarShift());
       for (int pass = 1; pass < kFarPassEvery && ThinksFar(); ++pass) co_await engine::Seconds(kPassPauseSeconds);
-      while (ThinksFar() && !OnThinkingTurn()) co_await engine::NextFrame();
+      const double frameWaitFrom = GameClock().time();
+      while (Paused() || (ThinksFar() && !OnThinkingTurn())) co_await engine::NextFrame();
+      EndPassPause(frameWaitFrom);
     }
   }
 }
@@ -231,10 +260,13 @@ engine::Routine AI::Patrol() {
       }
     }
 
-    // 6. Pass pause, 0.3 s; a far NPC's lasts a few passes and ends on its own frame (ThinksFar).
-    co_await engine::Seconds(kPassPauseSeconds);
+    // 6. Pass pause, 0.3 s; a far NPC's lasts a few passes and ends on its own frame (ThinksFar),
+    // and never while the game is paused.
+    co_await engine::Seconds(kPassPauseSeconds - TakeFarShift());
     for (int pass = 1; pass < kFarPassEvery && ThinksFar(); ++pass) co_await engine::Seconds(kPassPauseSeconds);
-    while (ThinksFar() && !OnThinkingTurn()) co_await engine::NextFrame();
+    const double frameWaitFrom = GameClock().time();
+    while (Paused() || (ThinksFar() && !OnThinkingTurn())) co_await engine::NextFrame();
+    EndPassPause(frameWaitFrom);
   }
 }
 
@@ -270,6 +302,25 @@ engine::Routine AI::PlayFootSteps() {
     }
     // 2. Standing (-1) checks again on the next frame.
     co_await engine::Seconds(stepInterval);
+  }
+}
+
+engine::Routine AI::FaceWalkingDirection() {
+  for (;;) {
+    const engine::NavAgent* feet = agent.get();
+    if (feet && feet->enabled() && !feet->isStopped && feet->hasPath() && !turning) {
+      const engine::Vec3 velocity = feet->velocity();
+      // Standing still (or all but) there is no direction to face.
+      if (velocity.x * velocity.x + velocity.z * velocity.z > kFacingMinSpeed * kFacingMinSpeed) {
+        engine::Transform& body = transform();
+        const float wanted = glm::degrees(std::atan2(velocity.x, velocity.z));
+        const float yaw = body.eulerAngles().y;
+        const float turned = engine::MoveTowardsAngle(yaw, wanted, walkTurnSpeed * GameClock().deltaTime());
+        // Facing it already (or paused): no write, so the colliders hear nothing.
+        if (std::abs(engine::DeltaAngle(yaw, turned)) > kFacingSameDegrees) body.SetRotation(engine::Euler({0, turned, 0}));
+      }
+    }
+    co_await engine::NextFrame();
   }
 }
 

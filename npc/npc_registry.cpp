@@ -401,7 +401,8 @@ void NPCRegistry::OnUpdate() {
 }
 
 // The main camera's view as a cone round its frustum (its vertical angle widened for a 16:9
-// window, to the corners), so NPCs in sight never step in jumps.
+// window, to the corners) out to its far clip, so NPCs in sight, however far, never step in
+// jumps nor think at the far pace.
 void NPCRegistry::FeedView(engine::NavigationService& navigation) {
   const engine::SceneObject* object = runtime().MainCameraObject();
   const engine::Camera* camera = object ? object->GetComponent<engine::Camera>() : nullptr;
@@ -415,6 +416,7 @@ void NPCRegistry::FeedView(engine::NavigationService& navigation) {
   view.position = object->transform().position();
   view.forward = object->transform().forward();
   view.halfAngle = std::atan(halfHeight * kCornerOverHalfHeight);
+  view.range = camera->farClip;
   navigation.SetView(view);
 }
 

@@ -44,7 +44,8 @@ void AI::PlayReply(const engine::AudioClipRef& first, const engine::AudioClipRef
 }
 
 void AI::CommandNPC() {
-  if (factionNum != kPlayerFaction || !followOnUse) return;
+  // A disabled NPC (a dead one among them) takes no orders, whoever calls.
+  if (factionNum != kPlayerFaction || !followOnUse || !enabled()) return;
   const float now = Now();
 
   // 1. The order itself, at most one every half second.
@@ -52,6 +53,7 @@ void AI::CommandNPC() {
     cancelRotate = false;
     orderedMove = false;
     commandedTime = now;
+    freshOrder_ = true;
     if (attackFinished && !turning) {
       if (engine::SceneObject* player = playerTransform.get()) {
         StartTurn(player->transform().position(), kFacePlayerTurnSpeed, kFacePlayerTurnSeconds, false);

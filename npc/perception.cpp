@@ -29,6 +29,20 @@ constexpr float kBehindDot = -0.45f;
 
 }  // namespace
 
+bool AI::GunfireWithinEarshot() const {
+  // The hearing test's own conditions, read only: a far NPC checks them between its look-outs.
+  const fps::WalkerStance* walker = FPSWalker.get();
+  const engine::SceneObject* player = playerTransform.get();
+  if (!TreatsPlayerAsEnemy(factionNum, playerAttacked) || !walker || !walker->bodyCapsule.get() || !player) return false;
+  const fps::WeaponSet* weapons = PlayerWeaponsComponent.get();
+  const fps::WeaponBehavior* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
+  if (!weapon || weapon->silentShots) return false;
+  const float now = Now();
+  if (!(now < weapon->shootStartTime + kShotHeardSeconds) || !(now > walker->dropTime + kDropMasksShotSeconds)) return false;
+  const engine::Vec3 playerAim = player->transform().position() + upVec * PlayerAimHeight();
+  return engine::Distance(EyePoint(), playerAim) < listenRange;
+}
+
 void AI::CanSeeTarget() {
   const float now = Now();
 

@@ -192,7 +192,8 @@ def player():
                 {"type": "AudioSource", "playOnAwake": False},
                 {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "PlayerWalker"},
-                {"type": "WalkerStance"},
+                # The body the NPCs see, hear and aim at: the walking capsule.
+                {"type": "WalkerStance", "bodyCapsule": "Player"},
                 {"type": "PlayerCharacter", "hitPoints": 100, "effectsSource": "Player", "weaponObject": WEAPON,
                  "deathSound": "sounds/player_death.wav", "drownedSound": "sounds/player_drowned.wav"},
                 {"type": "InputSettings"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/core/scene_object.h"
+#include "platform/engine/physics/character_controller.h"
 #include "platform/fps/player_walker.h"
 #include "platform/fps/walker_view_state.h"
 
@@ -41,8 +42,10 @@ void WalkerStance::OnUpdate() {
 }
 
 float WalkerStance::BodyHeight() const {
-  const engine::CapsuleCollider* capsule = bodyCapsule.get();
-  return capsule ? capsule->height : 0;
+  const engine::Collider* body = bodyCapsule.get();
+  if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(body)) return capsule->height;
+  if (const auto* controller = dynamic_cast<const engine::CharacterController*>(body)) return controller->height;
+  return 0;
 }
 
 bool WalkerStance::Sprinting() const {

@@ -18,7 +18,11 @@ namespace fps {
 class WalkerStance : public engine::Component {
  public:
   // Scene settings.
-  engine::Ref<engine::CapsuleCollider> bodyCapsule;  // the player's body; empty: no body to see
+  // The player's body: a CapsuleCollider, or the CharacterController the player walks with.
+  // Empty: no body to see (NPCs then neither hear the player nor aim at it).
+  engine::Ref<engine::Collider> bodyCapsule;
+  // Run time: the one warning of a missing body has been given (npc).
+  bool noBodyReported = false;
   // The lean point: an object (usually a child of the player) that moves out sideways while the
   // player leans round a corner. Empty when the player cannot lean.
   engine::Ref<engine::SceneObject> leanObject;
@@ -35,7 +39,7 @@ class WalkerStance : public engine::Component {
   float dropTime = -16;
 
   // The body capsule's height as authored (tip to tip, m, before the object's scale); 0
-  // without a capsule.
+  // without a capsule or controller.
   float BodyHeight() const;
   // The PlayerWalker on the same object sprints.
   bool Sprinting() const;

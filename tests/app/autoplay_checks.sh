@@ -6,6 +6,7 @@
 #   store        the line's coins are the saved "GameCurrency" after the mission, a balance set
 #                in the store beforehand carried through (plus the win's reward on a win)
 #   never_fires  a bot that never fires loses level 0 (shot down or out of time) with no kill
+#   trace_npc    --trace-npc names level 0's ally: its decisions are printed during the mission
 check=$1
 program=$2
 data=$3
@@ -63,6 +64,23 @@ case $check in
     line=$(play "$data/hold" --level 0 --seed 1 --hold-fire) || exit 1
     if [ "$(field result "$line")" != lost ] || [ "$(field kills "$line")" != 0 ]; then
       printf 'a player who never fires should lose with no kill: %s\n' "$line"
+      exit 1
+    fi
+    ;;
+  trace_npc)
+    folder="$data/trace"
+    rm -rf "$folder" && mkdir -p "$folder" || exit 1
+    output=$("$program" --headless --autoplay --data-dir "$folder" --level 0 --seed 1 --trace-npc Ally1 2>&1)
+    status=$?
+    last=$(printf '%s\n' "$output" | tail -n 1)
+    if [ "$status" -ne 0 ] || ! printf '%s\n' "$last" | grep -Eq "$summary"; then
+      printf 'exit status %s, last line not a summary; the output was:\n%s\n' "$status" "$output" >&2
+      exit 1
+    fi
+    # The ally spawns and starts following: at least those two decisions, in the line's form.
+    traced=$(printf '%s\n' "$output" | grep -Ec '^npc Ally1 [0-9.]+ [A-Za-z]+: ')
+    if [ "$traced" -lt 2 ]; then
+      printf 'expected the ally'"'"'s decisions, found %s lines; the output was:\n%s\n' "$traced" "$output" | head -40
       exit 1
     fi
     ;;

@@ -15,6 +15,8 @@
 #include "npc/player_orders.h"
 #include "platform/engine/navigation/nav_agent.h"
 #include "platform/fps/mouse_look.h"
+#include "platform/fps/walker_stance.h"
+#include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
 #include "tests/game/mission_fixture.h"
 
@@ -138,6 +140,57 @@ TEST_F(NpcScenarioTest, AHostilePatrollerChasesShootsAndGivesUpOnAPlayerHiddenFo
   EXPECT_GE(static_cast<float>(runtime().clock().time()), hidden + 6 - 0.35f) << Trace(patroller);
   ASSERT_TRUE(RunUntil([&] { return Decided(patroller, "Patrol", "to waypoint", hidden + 6); }, 120)) << Trace(patroller);
   EXPECT_FALSE(patroller.target && patroller.targetVisible) << Trace(patroller);
+}
+
+TEST_F(NpcScenarioTest, TheShippedPlayersBodyIsHeardSeenAndAimedAtAndBlocksAnAllysLine) {
+  runtime().keys().SetInt(game::keys::kCurrentGunIndex, 1);  // the pistol: the knife makes no noise
+  StartMission(5);
+  player().hitPoints = 100000;
+  RunFrames(90);  // the NPCs have spawned and settled
+  engine::SceneObject& body = *runtime().Find("Player");
+  const auto& stance = *body.GetComponent<fps::WalkerStance>();
+  ASSERT_TRUE(stance.bodyCapsule) << "the shipped player names no body capsule";
+  EXPECT_FLOAT_EQ(stance.BodyHeight(), 1.8f);
+
+  // The watcher and the ally stand still, out of their loops, on one line along +z with the
+  // player between them: watcher, 10 m, player, 10 m, ally.
+  npc::AI& watcher = Npc("Levels/Level05/Watcher1");
+  npc::AI& ally = Npc("Levels/Level05/Ally1");
+  const Vec3 at = watcher.transform().position();
+  auto quiet = [](npc::AI& npc, const Vec3& position, float yaw) {
+    npc.StopAllRoutines();
+    npc.DropTarget(true);
+    npc.heardPlayer = npc.heardTarget = npc.targetVisible = false;
+    npc.GetComponent<engine::NavAgent>()->SetEnabled(false);
+    npc.transform().SetPositionAndRotation(position, engine::Euler(0, yaw, 0));
+  };
+  quiet(watcher, at, 0);
+  quiet(ally, at + Vec3(0, 0, 20), 180);
+  body.transform().SetPosition(at + Vec3(0, 0, 10));
+  RunFrames(1);
+
+  // Heard: the player's gun fires.
+  fps::WeaponBehavior* gun = watcher.PlayerWeaponsComponent ? watcher.PlayerWeaponsComponent->CurrentWeapon() : nullptr;
+  ASSERT_NE(gun, nullptr);
+  gun->shootStartTime = static_cast<float>(runtime().clock().time());
+  watcher.CanSeeTarget();
+  EXPECT_TRUE(watcher.heardPlayer) << "the watcher did not hear gunfire 10 m away";
+  ASSERT_EQ(watcher.target.get(), &body);
+
+  // Seen and aimed at the chest, a quarter of the body up, not the feet.
+  watcher.CanSeeTarget();
+  EXPECT_TRUE(watcher.targetVisible) << "the watcher does not see the player 10 m in front of it";
+  EXPECT_NEAR(watcher.targetPos.y - body.transform().position().y, 0.45f, 1e-3f);
+
+  // The ally, after the watcher, holds fire with the player in its line; off the line it sees.
+  ally.TargetNpc(watcher);
+  ally.CanSeeTarget();
+  EXPECT_TRUE(ally.sightBlocked) << "the ally would shoot through the player";
+  EXPECT_FALSE(ally.targetVisible);
+  body.transform().SetPosition(at + Vec3(4, 0, 10));
+  RunFrames(1);
+  ally.CanSeeTarget();
+  EXPECT_TRUE(ally.targetVisible) << "off the line the ally should see the watcher";
 }
 
 }  // namespace

@@ -65,6 +65,31 @@ TEST_F(AgentTest, WithoutAnNpcManagerTheNpcStaysUnregisteredAndStillSpawns) {
   EXPECT_TRUE(Agent("Loner").isOnNavMesh());
 }
 
+TEST_F(AgentTest, APlayerWithoutABodyIsOneWarningAtLoadNamingIt) {
+  // The range with the player's stance naming no body capsule, and two NPCs that look for it.
+  json scene = {{"objects", RangeObjects({0, 0, -20})}, {"settings", RangeSettings()}};
+  for (json& object : scene["objects"]) {
+    if (object["name"] != "Player") continue;
+    for (json& component : object["components"]) {
+      if (component["type"] == "WalkerStance") component.erase("bodyCapsule");
+    }
+  }
+  scene["objects"].push_back(Npc("Red", {0, 0, 0}, {{"factionNum", 2}}));
+  scene["objects"].push_back(Npc("Blue", {4, 0, 0}, {{"factionNum", 2}}));
+  WriteScene("NoBody", scene.dump());
+  Start("NoBody");
+  RunUntilSpawned({"Red", "Blue"});
+  RunFrames(60);
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, "bodyCapsule"), 1u);
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, "Player 'Player'"), 1u) << "the warning names the player object";
+}
+
+TEST_F(AgentTest, APlayerWithItsBodyGivesNoWarning) {
+  StartRange({Npc("Red", {0, 0, 0}, {{"factionNum", 2}})});
+  RunUntilSpawned({"Red"});
+  EXPECT_EQ(logs().Count("bodyCapsule"), 0u);
+}
+
 // ---- The spawn routine ------------------------------------------------------------------------
 
 TEST_F(AgentTest, AnNpcOffTheMeshWarnsOnceAfterAboutATenthOfASecondAndDoesNothing) {

@@ -118,7 +118,8 @@ TEST_F(DamageTest, DeathTakesTheNpcOffTheRollAndSwitchesItOffWhereItFell) {
 struct HitAmountCase {
   const char* name;
   float amount;
-  bool counts;  // stamps the time and takes the amount off
+  bool counts;       // stamps the time and takes the amount off
+  bool throughPart;  // dealt to an arm's body part instead of the body
 };
 
 class HitAmountTest : public NpcRangeTest, public ::testing::WithParamInterface<HitAmountCase> {};
@@ -126,13 +127,16 @@ class HitAmountTest : public NpcRangeTest, public ::testing::WithParamInterface<
 TEST_P(HitAmountTest, EveryHitOfZeroOrMoreIsStampedAndNegativeOnesAreIgnored) {
   const HitAmountCase& c = GetParam();
   SCOPED_TRACE(c.name);
-  StartRange({Npc("Victim", {0, 0, 4})});
+  json npc = Npc("Victim", {0, 0, 4});
+  npc["children"] = {{{"name", "Arm"}, {"components", {{{"type", "BodyPartDamage"}}}}}};
+  StartRange({npc});
   RunUntilSpawned({"Victim"});
   npc::AI& victim = Ai("Victim");
   auto& body = *Object("Victim").GetComponent<npc::CharacterDamage>();
   const float stampedBefore = victim.attackedTime;
   RunFrames(10);  // so a stamp of now differs from the one before
-  body.ApplyDamage({Object("Victim").transform().position(), c.amount, &Player(), false});
+  ASSERT_TRUE(fps::DealDamage(Object(c.throughPart ? "Victim/Arm" : "Victim"),
+                              {Object("Victim").transform().position(), c.amount, &Player(), false}));
   if (c.counts) {
     EXPECT_FLOAT_EQ(victim.attackedTime, Now());
     EXPECT_FLOAT_EQ(body.hitPoints, 100 - c.amount);
@@ -143,9 +147,14 @@ TEST_P(HitAmountTest, EveryHitOfZeroOrMoreIsStampedAndNegativeOnesAreIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, HitAmountTest,
-                         ::testing::Values(HitAmountCase{"a hit of 0", 0, true}, HitAmountCase{"a hit of 5", 5, true},
-                                           HitAmountCase{"a negative hit", -5, false},
-                                           HitAmountCase{"a broken amount", std::numeric_limits<float>::quiet_NaN(), false}));
+                         ::testing::Values(HitAmountCase{"a hit of 0", 0, true, false},
+                                           HitAmountCase{"a hit of 5", 5, true, false},
+                                           HitAmountCase{"a negative hit", -5, false, false},
+                                           HitAmountCase{"a broken amount", std::numeric_limits<float>::quiet_NaN(), false, false},
+                                           HitAmountCase{"a hit of 0 on the arm", 0, true, true},
+                                           HitAmountCase{"a hit of 5 on the arm", 5, true, true},
+                                           HitAmountCase{"a negative hit on the arm", -5, false, true},
+                                           HitAmountCase{"a broken amount on the arm", std::numeric_limits<float>::quiet_NaN(), false, true}));
 
 // ---- Body parts ------------------------------------------------------------------------------
 

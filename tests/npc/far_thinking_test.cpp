@@ -1,16 +1,21 @@
 // NPCs far from the player and out of the camera's view look out less often, each on a frame of
 // its own: they still find and fight their enemies, a little later, and their look-outs spread
-// over the frames instead of all landing in one.
+// over the frames instead of all landing in one. What the player can tell stays as with the
+// distance levels off: an NPC in sight, hit, or within earshot of gunfire reacts on the same
+// frame, and nothing looks out while the game is paused.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "npc/behaviour_costs.h"
 #include "npc/npc_attack.h"
 #include "platform/engine/navigation/nav_agent.h"
+#include "platform/engine/render/render_components.h"
+#include "platform/fps/damage_receiver.h"
 #include "tests/npc/npc_range.h"
 
 namespace npc_test {
@@ -18,6 +23,8 @@ namespace {
 
 // 70 m east of the player, out of the camera's view: the crowd's distant level.
 constexpr float kFarX = 70;
+// The range's camera stands 30 m behind the player, looking past it along +z.
+const Vec3 kCameraAt{0, 1.6f, -30};
 
 class FarThinkingTest : public NpcRangeTest {
  protected:
@@ -32,13 +39,30 @@ class FarThinkingTest : public NpcRangeTest {
 
   // The first frame from now on at which `until` holds, or -1 within `frames`.
   template <class Until>
-  int FramesUntil(Until&& until, int frames) {
+  int FramesUntil(Until&& until, int frames, float frameTime = kFrameTime) {
     for (int frame = 0; frame < frames; ++frame) {
       if (until()) return frame;
-      RunFrames(1);
+      RunFrames(1, frameTime);
     }
     return -1;
   }
+
+  // A camera that sees: the main camera gets its Camera, looking along +z past the player.
+  void SwitchOnTheCamera() {
+    engine::SceneObject& camera = Object("Main Camera");
+    camera.transform().SetPositionAndRotation(kCameraAt, engine::LookRotation({0, 0, 1}));
+    camera.AddComponent<engine::Camera>()->fieldOfView = 60;
+  }
+
+  // The watch loop chose `branch` at `time` or later (a fight out of reach may end within the
+  // same frame, so the last choice alone would miss it).
+  static bool ChoseSince(const npc::AI& npc, const char* branch, float time) {
+    for (const npc::Decision& d : npc.trace().Decisions()) {
+      if (d.time >= time && std::string(d.routine) == "StandWatch" && std::string(d.branch) == branch) return true;
+    }
+    return false;
+  }
+  static bool AttackedSince(const npc::AI& npc, float time) { return ChoseSince(npc, "attack", time); }
 
   // Per frame, the registry searches the NPCs' look-outs made.
   std::vector<int64_t> SearchesPerFrame(int frames) {
@@ -117,6 +141,135 @@ TEST_F(FarThinkingTest, FarLookOutsAreFewerAndSpreadOverTheFrames) {
   EXPECT_GE(farTotal, 40 * 480 / (4 * 18 + 8) - 40);
   // ... and at most the five NPCs that share a turn look out in one frame.
   EXPECT_LE(*std::max_element(far.begin(), far.end()), 5);
+}
+
+// What reaches a far NPC, and where it stands.
+enum class Stimulus { ShotByThePlayer, PlayersGunfire };
+struct ReactCase {
+  const char* name;
+  Vec3 at;           // on the 200 m field, the player at its middle
+  bool inView;       // inside the camera's cone (at 100 m from it), or well off to its side
+  Stimulus stimulus;
+  float listenRange;
+};
+
+class FarNpcReactsTest : public FarThinkingTest, public ::testing::WithParamInterface<ReactCase> {};
+
+TEST_P(FarNpcReactsTest, StartsItsAttackLoopOnTheSameFrameAsWithTheDistanceLevelsOff) {
+  const ReactCase& c = GetParam();
+  const std::vector<json> npcs{Npc("Watcher", c.at, {{"factionNum", 2}, {"standWatch", true}, {"listenRange", c.listenRange}})};
+  // Frames from the stimulus until the watcher's idle loop started its attack loop; the
+  // stimulus comes at a few points of its pass beat.
+  auto play = [&](bool levels, int offset) {
+    StartField(npcs, levels);
+    SwitchOnTheCamera();
+    RunUntilSettled({"Watcher"});
+    RunFrames(120 + offset);
+    npc::AI& watcher = Ai("Watcher");
+    EXPECT_FALSE(AttackedSince(watcher, 0)) << "the watcher fought before anything reached it";
+    const engine::NavSteering expected = !levels ? engine::NavSteering::Full
+                                         : c.inView ? engine::NavSteering::Reduced
+                                                    : engine::NavSteering::Distant;
+    EXPECT_EQ(Agent("Watcher").steering(), expected) << "the watcher is not where the test means it to stand";
+    if (c.stimulus == Stimulus::ShotByThePlayer) {
+      // Hard enough to turn it on the player at once.
+      EXPECT_TRUE(fps::DealDamage(Object("Watcher"), {c.at + Vec3{0, 1, 0}, 50, &Player(), false}));
+    } else {
+      Rifle().shootStartTime = Now();
+    }
+    const float stimulusTime = Now();
+    return FramesUntil([&] { return AttackedSince(watcher, stimulusTime); }, 600);
+  };
+  for (int offset : {0, 7, 13}) {
+    SCOPED_TRACE("stimulus " + std::to_string(offset) + " frames later");
+    const int full = play(false, offset);
+    const int far = play(true, offset);
+    ASSERT_GE(full, 0) << "with the distance levels off the watcher never started fighting";
+    ASSERT_GE(far, 0) << "with the distance levels on the watcher never started fighting";
+    EXPECT_LE(std::abs(far - full), 1) << "levels off: " << full << " frames, on: " << far;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FarNpcReactsTest,
+    ::testing::Values(ReactCase{"InViewAt70mShot", {0, 0, 70}, true, Stimulus::ShotByThePlayer, 30},
+                      ReactCase{"OutOfViewHit", {kFarX, 0, -5}, false, Stimulus::ShotByThePlayer, 30},
+                      ReactCase{"OutOfViewHearsGunfire", {kFarX, 0, -5}, false, Stimulus::PlayersGunfire, 90}),
+    [](const ::testing::TestParamInfo<ReactCase>& row) { return std::string(row.param.name); });
+
+// An ally far out of view, standing at home, is given an order; its watch loop takes it up on
+// the frame it would with the distance levels off.
+enum class Order { Follow, MoveThere };
+struct OrderCase {
+  const char* name;
+  Order order;
+  const char* reaction;  // the watch loop's branch that carries it out
+};
+
+class FarNpcOrderTest : public FarThinkingTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(FarNpcOrderTest, TakesItUpOnTheSameFrameAsWithTheDistanceLevelsOff) {
+  const OrderCase& c = GetParam();
+  const Vec3 home{kFarX, 0, -5};
+  const std::vector<json> npcs{Npc("Mate", home, {{"factionNum", 1}, {"followOnUse", true}, {"standWatch", true}})};
+  auto play = [&](bool levels, int offset) {
+    StartField(npcs, levels);
+    SwitchOnTheCamera();
+    RunUntilSettled({"Mate"});
+    RunFrames(120 + offset);
+    npc::AI& mate = Ai("Mate");
+    EXPECT_EQ(Agent("Mate").steering(), levels ? engine::NavSteering::Distant : engine::NavSteering::Full);
+    const float orderTime = Now();
+    if (c.order == Order::Follow) {
+      mate.CommandNPC();
+    } else {
+      mate.GoToPosition(home + Vec3{-10, 0, 0}, true);
+    }
+    return FramesUntil([&] { return ChoseSince(mate, c.reaction, orderTime); }, 600);
+  };
+  for (int offset : {0, 7, 13}) {
+    SCOPED_TRACE("order " + std::to_string(offset) + " frames later");
+    const int full = play(false, offset);
+    const int far = play(true, offset);
+    ASSERT_GE(full, 0) << "with the distance levels off the ally never took up the order";
+    ASSERT_GE(far, 0) << "with the distance levels on the ally never took up the order";
+    EXPECT_LE(std::abs(far - full), 1) << "levels off: " << full << " frames, on: " << far;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FarNpcOrderTest,
+                         ::testing::Values(OrderCase{"Follow", Order::Follow, "follow the player"},
+                                           OrderCase{"MoveThere", Order::MoveThere, "ordered move: run home"}),
+                         [](const ::testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
+
+TEST_F(FarThinkingTest, NothingLooksOutWhileTheGameIsPausedAt30Fps) {
+  constexpr float kFrame = 1.0f / 30;
+  std::vector<json> npcs;
+  for (int i = 0; i < 16; ++i) {
+    npcs.push_back(Npc("Far" + std::to_string(i), {kFarX + float(i % 4) * 1.5f, 0, float(i / 4) * 1.5f - 3},
+                       {{"factionNum", 2}, {"standWatch", true}}));
+  }
+  StartField(npcs, true);
+  RunFrames(120, kFrame);  // spawned, settled and home
+  ASSERT_EQ(Agent("Far0").steering(), engine::NavSteering::Distant);
+  npc::BehaviourCosts& costs = npc::Costs();
+  costs = {};
+  costs.enabled = true;
+  int64_t whilePaused = 0, whileRunning = 0;
+  // 60 pauses, each at another point of the NPCs' beat.
+  for (int pause = 0; pause < 60; ++pause) {
+    int64_t before = costs.registrySearches;
+    RunFrames(1 + (pause * 7) % 23, kFrame);
+    whileRunning += costs.registrySearches - before;
+    runtime().clock().SetTimeScale(0);
+    before = costs.registrySearches;
+    RunFrames(12, kFrame);
+    whilePaused += costs.registrySearches - before;
+    runtime().clock().SetTimeScale(1);
+  }
+  costs = {};
+  EXPECT_EQ(whilePaused, 0) << "far NPCs looked out while the game was paused";
+  EXPECT_GT(whileRunning, 0) << "the far NPCs never looked out at all";
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(IdleTest, TheLookOutSwitchesOffCollisionsWithThePlayersCapsuleOnceItHasOn
   Quiet("Sentry");
   auto* physics = runtime().service<engine::PhysicsService>();
   const engine::Collider& body = *Object("Sentry").GetComponent<engine::Collider>();
-  const engine::Ref<engine::CapsuleCollider> capsule = Stance().bodyCapsule;
+  const engine::Ref<engine::Collider> capsule = Stance().bodyCapsule;
   ASSERT_TRUE(capsule);
   ASSERT_TRUE(sentry.collisionState) << "the spawn's first pass did it";
   EXPECT_TRUE(physics->IsIgnoring(body, *capsule));
@@ -220,8 +220,9 @@ TEST_F(IdleTest, AWatcherOrPatrollerTurnedHunterSpawnsAgainAndHunts) {
     EXPECT_EQ(npc.factionNum, 2);
     EXPECT_EQ(npc.target.get(), &Player());
     EXPECT_FLOAT_EQ(npc.attackRange, 2048);
-    // Footsteps once, the attack loop: a respawn does not start a second footstep routine.
-    EXPECT_EQ(RunningRoutines(npc), 2u);
+    // Footsteps and walk facing once each, the attack loop: a respawn does not start a second
+    // footstep or facing routine.
+    EXPECT_EQ(RunningRoutines(npc), 3u);
   }
 }
 

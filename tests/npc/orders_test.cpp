@@ -128,6 +128,21 @@ TEST_F(OrdersTest, AnOrderCancelsTheSprint) {
   EXPECT_TRUE(Ai("Ally").followPlayer);
 }
 
+TEST_F(OrdersTest, ADisabledAllyIgnoresCommandNpcWhoeverCalls) {
+  PinnedAlly({{"jokeFx", "sounds/joke.wav"}});
+  npc::AI& ally = Ai("Ally");
+  RunFrames(40);  // past the order guard
+  ally.SetEnabled(false);
+  const float commandedBefore = ally.commandedTime;
+  ally.CommandNPC();
+  EXPECT_FALSE(ally.followPlayer) << "a disabled ally took a follow order";
+  EXPECT_FLOAT_EQ(ally.commandedTime, commandedBefore);
+  EXPECT_EQ(ally.jokeCount, 0) << "a disabled ally counted a use towards its joke";
+  ally.SetEnabled(true);
+  ally.CommandNPC();
+  EXPECT_TRUE(ally.followPlayer) << "enabled again, it takes the order";
+}
+
 TEST_F(OrdersTest, AnAllyBehindAWallWithinReachGetsNoOrder) {
   StartOrders({Ally("Ally", {0, 0, 0}), Box("Screen", {0, 1, -0.8f}, {2, 2, 0.1f})});
   RunUntilSettled({"Ally"});

@@ -1,5 +1,5 @@
-// The registry tells the navigation service what the main camera sees, a cone round its frustum,
-// and takes the view back when there is no camera to see with.
+// The registry tells the navigation service what the main camera sees, a cone round its frustum
+// out to its far clip, and takes the view back when there is no camera to see with.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,8 @@ TEST_F(NpcRangeTest, TheMainCamerasViewReachesTheCrowdWhileTheCameraIsOn) {
   EXPECT_LT(engine::Distance(engine::Normalized(view.forward), cameraObject.transform().forward()), 1e-4f);
   // 45 degrees up from the axis, widened to a 16:9 frame's corner.
   EXPECT_NEAR(view.halfAngle, std::atan(2.04f), 1e-3f);
+  // As far as the camera draws: an NPC in sight is in view however far it stands.
+  EXPECT_FLOAT_EQ(view.range, camera->farClip);
 
   camera->SetEnabled(false);
   RunFrames(2);

@@ -74,8 +74,9 @@ TEST_F(SpawnerTest, ThreeNpcsFromOneTemplateAreEachRegisteredAndOnTheMesh) {
   }
   EXPECT_EQ(distinct.size(), 3u);
   EXPECT_EQ(Registry().Npcs.size(), 3u) << "the template itself never came alive";
-  // One spawn routine each: it leaves exactly its footstep routine and its patrol behind.
-  for (npc::AI* clone : Clones()) EXPECT_EQ(RunningRoutines(*clone), 2u);
+  // One spawn routine each: it leaves exactly its footstep and walk-facing routines and its
+  // patrol behind.
+  for (npc::AI* clone : Clones()) EXPECT_EQ(RunningRoutines(*clone), 3u);
 }
 
 TEST_F(SpawnerTest, MakesHuntersAndPatrollersWhenAsked) {

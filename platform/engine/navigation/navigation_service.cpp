@@ -1,6 +1,7 @@
 #include "platform/engine/navigation/navigation_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -79,9 +80,13 @@ std::string NavigationService::PrepareScene(SceneBlueprint& scene, const std::fu
   //    geometry as loaded and with each dormant subtree activated.
   auto meshes = std::make_shared<NavMeshSet>(std::move(input), cacheDir_);
   const auto bakeProgress = [&progress](float fraction) { progress(0.1f + 0.9f * fraction); };
+  // Bakes run side by side, so their own times add up to more than the load waited: the log
+  // gives the wall time of the whole preparation.
+  const auto preparing = std::chrono::steady_clock::now();
   if (std::string problem = meshes->Prepare(BakeThreads(), bakeProgress); !problem.empty()) {
     return scene.file + ": navigation mesh " + problem;
   }
+  const double prepareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - preparing).count();
 
   // 3. Handed to the switch.
   const NavMeshSetEntry& loaded = meshes->Obtain({});
@@ -99,7 +104,8 @@ std::string NavigationService::PrepareScene(SceneBlueprint& scene, const std::fu
   }
   if (const int dormant = static_cast<int>(meshes->input().parts.size()); dormant > 0) {
     int cached = 0;
-    double seconds = 0;
+    // The mesh without any subtree counts too: the preparation timed above made it as well.
+    int bakes = loaded.mesh && !loaded.fromCache ? 1 : 0;
     std::vector<std::string> notes;  // each once: a missing cache folder would say the same every time
     for (int part = 0; part < dormant; ++part) {
       const NavMeshSetEntry& entry = meshes->Obtain({part});
@@ -108,12 +114,13 @@ std::string NavigationService::PrepareScene(SceneBlueprint& scene, const std::fu
         notes.push_back(entry.cacheNote);
       }
       cached += entry.fromCache ? 1 : 0;
-      seconds += entry.seconds;
+      bakes += entry.mesh && !entry.fromCache ? 1 : 0;
     }
     for (const std::string& note : notes) runtime_.log().Warning("navigation cache: " + note);
     runtime_.log().Info("navigation: meshes with each of the " + std::to_string(dormant) +
                         " dormant subtrees of scene '" + scene.name + "' ready (" + std::to_string(cached) +
-                        " read from the cache, " + Milliseconds(seconds) + " of work)");
+                        " read from the cache, " + std::to_string(bakes) + (bakes == 1 ? " bake" : " bakes") +
+                        "; " + Milliseconds(prepareSeconds) + " to prepare them all)");
   }
   scene.prepared[kPreparedKey] = std::move(meshes);
   progress(1.0f);

@@ -138,6 +138,22 @@ TEST_F(NavDormantParts, EachDormantSubtreeHasItsMeshPreparedByTheLoad) {
   EXPECT_EQ(navigation().report().activeParts, (std::vector<std::string>{"West", "East"}));
 }
 
+TEST_F(NavDormantParts, TheLoadLogCountsItsBakesAndTimesTheWholePreparation) {
+  // The first load baked the mesh without walls and one with each: three bakes, side by side,
+  // and one wall time for them all rather than the sum of theirs.
+  EXPECT_TRUE(logs().Contains("dormant subtrees of scene 'Field' ready (0 read from the cache, 3 bakes; "))
+      << testing::PrintToString(logs().Lines());
+  EXPECT_TRUE(logs().Contains(" ms to prepare them all)"));
+  EXPECT_FALSE(logs().Contains("of work"));
+  // Loaded again, every mesh comes from the cache.
+  logs().Clear();
+  Restart();
+  WriteScene("Field", DormantWalls());
+  Start("Field");
+  EXPECT_TRUE(logs().Contains("dormant subtrees of scene 'Field' ready (2 read from the cache, 0 bakes; "))
+      << testing::PrintToString(logs().Lines());
+}
+
 TEST_F(NavDormantParts, DeactivatedWallLeavesTheMesh) {
   Root("East").SetActive(true);
   RunFrames(1);
