@@ -7,19 +7,22 @@
 // Every key is optional; an unknown key, a value of the wrong kind or a bad syntax makes the
 // whole file count as damaged, and nothing of it is used.
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ads/ad_manager.h"
+#include "platform/engine/base/content_path.h"
+#include "platform/engine/base/regular_file.h"
 
 namespace ads {
 namespace {
+
+// Ad unit ids and a few sequences: a file far larger is not an ad configuration.
+constexpr size_t kMaxAdConfigBytes = 1 << 20;
 
 // Configuration values hold no references to resolve.
 class PlainValues final : public engine::FieldContext {
@@ -94,20 +97,24 @@ void AdManager::ReadConfiguration() {
     runtime().log().Warning("AdManager on '" + object().path() + "': no ad configuration named (field 'configFile'); ads will not fill");
     return;
   }
-  std::ifstream file(runtime().contentDir() / configFile);
-  if (!file) {
-    runtime().log().Warning(where + " (field 'configFile' of AdManager on '" + object().path() +
-                            "'): cannot be read; ads will not fill");
+  const std::string naming = " (field 'configFile' of AdManager on '" + object().path() + "')";
+  std::filesystem::path path;
+  if (std::string problem = engine::ResolveContentPath(runtime().contentDir(), configFile, path); !problem.empty()) {
+    runtime().log().Warning(where + naming + ": " + problem + "; ads will not fill");
     return;
   }
-  std::stringstream text;
-  text << file.rdbuf();
+  std::string text;
+  std::string problem;
+  if (engine::ReadRegularFile(path, kMaxAdConfigBytes, text, problem) != engine::FileStatus::Ok) {
+    runtime().log().Warning(where + naming + ": cannot be read (" + problem + "); ads will not fill");
+    return;
+  }
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& problem) {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& syntax) {
     // The parser's own message quotes what it read last, which may be part of a credential.
-    runtime().log().Warning(where + ": not valid JSON at " + LineAndColumn(text.str(), problem.byte) +
+    runtime().log().Warning(where + ": not valid JSON at " + LineAndColumn(text, syntax.byte) +
                             "; ads will not fill");
     return;
   }
