@@ -26,6 +26,8 @@ std::string Parse(const std::string& text, PlayerRecord& out) {
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
     return "not JSON at " + engine::TextPosition(text, error.byte);
+  } catch (const nlohmann::json::exception&) {
+    return "a number beyond the range of a number";
   }
   if (!root.is_object()) return "not a JSON object";
   if (auto scores = root.find("bestScores"); scores != root.end()) {

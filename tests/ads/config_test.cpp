@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "'adSequences[1].failOver'"},
         DamagedCase{"count", R"({"adSequences": [{"adSequence": [4, 6], "count": 2}]})", "'adSequences[0].count'"},
         DamagedCase{"signature kind", R"({"aSChartboostSignature": 42, "isRewardedUsed": true})",
-                    "'aSChartboostSignature'"}),
+                    "'aSChartboostSignature'"},
+        DamagedCase{"number overflow", R"({"aSChartboostSignature": "sekrit", "admobBannerSize": 4e999})",
+                    "beyond the range of a number"}),
     [](const auto& test) {
       std::string name = test.param.name;
       for (char& c : name) c = c == ' ' ? '_' : c;

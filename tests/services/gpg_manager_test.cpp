@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfigCase{"{\"applicationId\": \"app-secret-31337\", \"LeaderbordID\": \"board-secret-4242\", "
                       "\"AchievementIDs\": []}",
                       "\"LeaderbordID\" is unknown"},
-        BadConfigCase{"[\"app-secret-31337\"]", "JSON object"}));
+        BadConfigCase{"[\"app-secret-31337\"]", "JSON object"},
+        BadConfigCase{"{\"applicationId\": \"app-secret-31337\", \"LeaderboardID\": 1e400}", "beyond the range"}));
 
 // A scene's ConfigFile may only lead to a file inside the content folder.
 class RefusedConfigPathTest : public GPGManagerTest, public ::testing::WithParamInterface<const char*> {};

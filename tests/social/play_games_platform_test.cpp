@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRecordTest,
                          ::testing::Values("{\"bestScores\": {\"board\": 7", "", "[1, 2]",
                                            "{\"bestScores\": {\"board\": \"seven\"}}",
                                            "{\"bestScores\": {\"board\": 7.5}}",
-                                           "{\"achievementProgress\": [50]}"));
+                                           "{\"achievementProgress\": [50]}",
+                                           "{\"bestScores\": {\"board\": 1e400}}"));
 
 TEST_F(PlayGamesPlatformTest, TheLeaderboardPanelShowsTheBestScoreAndItsButtonClosesIt) {
   PlayGamesPlatform& client = SignedIn();

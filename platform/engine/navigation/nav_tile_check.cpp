@@ -127,6 +127,9 @@ std::string CheckDetail(const TileArrays& t) {
     if (std::uint64_t{detail.triBase} + detail.triCount > static_cast<std::uint64_t>(h.detailTriCount)) {
       return "tile data's " + which + " has triangles outside the tile";
     }
+    // Detour's closest-point search walks a ground polygon's triangles' edges and uses the
+    // nearest it found without checking that it found one: it needs a triangle, and edges.
+    if (i < h.offMeshBase && detail.triCount == 0) return "tile data's " + which + " has no triangles";
     // A triangle's corner is one of its polygon's vertices, or one of the detail mesh's own.
     const int polygonVerts = i < h.polyCount ? t.polys[static_cast<std::size_t>(i)].vertCount : 0;
     for (unsigned k = 0; k < detail.triCount; ++k) {
@@ -135,6 +138,9 @@ std::string CheckDetail(const TileArrays& t) {
         if (tri[corner] >= polygonVerts + detail.vertCount) {
           return "tile data's " + which + " has a triangle corner outside it";
         }
+      }
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) {
+        return "tile data's " + which + " has a triangle with a corner twice";
       }
     }
   }
