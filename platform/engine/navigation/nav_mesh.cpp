@@ -1,5 +1,6 @@
 #include "platform/engine/navigation/nav_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,7 +107,17 @@ float NavMesh::AgentMaxClimb() const { return TileHeader().walkableClimb; }
 std::optional<NavPoint> NavMesh::FindNearest(const Vec3& point, const Vec3& halfExtents) const {
   // Detour quantises coordinates to integers; a NaN or infinity there is undefined behaviour.
   if (!IsFinite(point) || !IsFinite(halfExtents)) return std::nullopt;
-  const Vec3 extents = glm::abs(halfExtents);
+  // Detour walks its tile grid over the whole search box, and its squared distances overflow
+  // for points far enough away (its search then uses a point it never found). So a point many
+  // level-widths from the mesh has nothing near it, and the box never reaches past the mesh.
+  const dtMeshHeader& tile = TileHeader();
+  Vec3 extents = glm::abs(halfExtents);
+  for (int axis = 0; axis < 3; ++axis) {
+    const float reach = 10.0f * std::max(tile.bmax[axis] - tile.bmin[axis], 1.0f);
+    if (point[axis] < tile.bmin[axis] - reach || point[axis] > tile.bmax[axis] + reach) return std::nullopt;
+    const float wholeMesh = std::max(point[axis] - tile.bmin[axis], tile.bmax[axis] - point[axis]) + 1.0f;
+    extents[axis] = std::min(extents[axis], wholeMesh);
+  }
   NavPoint found{point, 0};
   // Detour reports success with a zero polygon (and leaves the point untouched) when nothing is
   // in reach, so the polygon is what tells.

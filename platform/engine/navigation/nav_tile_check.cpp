@@ -1,5 +1,6 @@
 #include "platform/engine/navigation/nav_tile_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -59,10 +60,16 @@ std::string CheckLayout(std::span<const std::uint8_t> tile, const dtMeshHeader& 
   return {};
 }
 
+// No level reaches this far from its origin (metres); within it, Detour's squared distances
+// stay far inside float range. Its closest-point search relies on that: when every distance
+// overflows it uses a point it never found.
+constexpr float kMaxCoordinate = 1e5f;
+
 // Detour sizes its tile grid and quantises its queries from these.
 std::string CheckHeaderValues(const dtMeshHeader& h) {
   for (int axis = 0; axis < 3; ++axis) {
-    if (!std::isfinite(h.bmin[axis]) || !std::isfinite(h.bmax[axis]) || h.bmin[axis] > h.bmax[axis]) {
+    if (!std::isfinite(h.bmin[axis]) || !std::isfinite(h.bmax[axis]) || h.bmin[axis] > h.bmax[axis] ||
+        std::fabs(h.bmin[axis]) > kMaxCoordinate || std::fabs(h.bmax[axis]) > kMaxCoordinate) {
       return "tile data has bad bounds";
     }
   }
@@ -196,12 +203,19 @@ std::string CheckNavTile(std::span<const std::uint8_t> tile) {
   Take(tile, offset, count(h.detailTriCount) * 4, t.detailTris);
   Take(tile, offset, count(h.bvNodeCount), t.bvTree);
   Take(tile, offset, count(h.offMeshConCount), t.offMeshCons);
-  for (const float value : t.verts) {
-    if (!std::isfinite(value)) return "tile data has a vertex that is not a number";
-  }
-  for (const float value : t.detailVerts) {
-    if (!std::isfinite(value)) return "tile data has a detail vertex that is not a number";
-  }
+  // Vertices lie in the tile's bounds; a little beyond is allowed for the detail heights.
+  auto outside = [&](const std::vector<float>& values) {
+    float margin = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) margin = std::max(margin, 0.1f * (h.bmax[axis] - h.bmin[axis]));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const int axis = static_cast<int>(i % 3);
+      // Written so that NaN counts as outside.
+      if (!(values[i] >= h.bmin[axis] - margin && values[i] <= h.bmax[axis] + margin)) return true;
+    }
+    return false;
+  };
+  if (outside(t.verts)) return "tile data has a vertex outside its bounds";
+  if (outside(t.detailVerts)) return "tile data has a detail vertex outside its bounds";
   for (auto check : {CheckPolygons, CheckLinks, CheckDetail, CheckTree, CheckOffMesh}) {
     if (std::string problem = check(t); !problem.empty()) return problem;
   }

@@ -250,7 +250,8 @@ TEST_F(NavCacheTest, ATileWithAnIndexOutsideItsArraysIsRejectedAndRebaked) {
       {"a tree skip past its end",
        [&](Bytes& b) { Patch(b, t.bvTree + offsetof(dtBVNode, i), -(t.header.bvNodeCount + 5)); }, "skips past"},
       {"a vertex that is not a number",
-       [&](Bytes& b) { Patch(b, t.verts, std::numeric_limits<float>::quiet_NaN()); }, "not a number"},
+       [&](Bytes& b) { Patch(b, t.verts, std::numeric_limits<float>::quiet_NaN()); }, "vertex outside its bounds"},
+      {"a vertex far outside the bounds", [&](Bytes& b) { Patch(b, t.verts, -1.7e38f); }, "vertex outside its bounds"},
       {"bounds that are not numbers",
        [&](Bytes& b) { Patch(b, offsetof(dtMeshHeader, bmax), std::numeric_limits<float>::infinity()); }, "bad bounds"},
   };
