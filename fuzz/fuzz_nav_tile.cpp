@@ -18,6 +18,7 @@ void Query(const engine::NavMesh& mesh) {
     (void)mesh.FindNearest(point, engine::Vec3(4, 4, 4));
     (void)mesh.IsOnMesh(point);
     (void)mesh.SamplePosition(point, 2.0f);
+    (void)mesh.FindNearest(point * 1e6f, engine::Vec3(1e30f));
   }
 }
 
