@@ -7,19 +7,25 @@
 // Every key is optional; an unknown key, a value of the wrong kind or a bad syntax makes the
 // whole file count as damaged, and nothing of it is used.
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ad_manager_config.h"
+
 #include "ads/ad_manager.h"
+#include "platform/engine/base/content_path.h"
+#include "platform/engine/base/regular_file.h"
 
 namespace ads {
 namespace {
+
+// Ad unit ids and a few sequences: a file far larger is not an ad configuration.
+constexpr size_t kMaxAdConfigBytes = 1 << 20;
 
 // Configuration values hold no references to resolve.
 class PlainValues final : public engine::FieldContext {
@@ -86,46 +92,21 @@ std::string LineAndColumn(const std::string& text, size_t offset) {
 
 }  // namespace
 
-void AdManager::ReadConfiguration() {
-  if (configurationRead) return;
-  configurationRead = true;
-  const std::string where = "ad configuration '" + configFile + "'";
-  if (configFile.empty()) {
-    runtime().log().Warning("AdManager on '" + object().path() + "': no ad configuration named (field 'configFile'); ads will not fill");
-    return;
-  }
-  std::ifstream file(runtime().contentDir() / configFile);
-  if (!file) {
-    runtime().log().Warning(where + " (field 'configFile' of AdManager on '" + object().path() +
-                            "'): cannot be read; ads will not fill");
-    return;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
+std::string ParseAdConfiguration(const std::string& text, AdConfiguration& out) {
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& problem) {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& syntax) {
     // The parser's own message quotes what it read last, which may be part of a credential.
-    runtime().log().Warning(where + ": not valid JSON at " + LineAndColumn(text.str(), problem.byte) +
-                            "; ads will not fill");
-    return;
+    return "not valid JSON at " + LineAndColumn(text, syntax.byte);
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond what a double holds; the message would quote it.
+    return "not valid JSON: it holds a number beyond the range of a number";
   }
-  if (!root.is_object()) {
-    runtime().log().Warning(where + ": expected an object of fields; ads will not fill");
-    return;
-  }
+  if (!root.is_object()) return "expected an object of fields";
 
-  // Read into a scratch copy, so a damaged file leaves every field as it was.
-  struct {
-    std::vector<AdSequence> adSequences;
-    bool admobBanner = false;
-    BannerSize admobBannerSize = BannerSize::SmartBanner;
-    adsdk::admob::AdPosition admobBannerPosition = adsdk::admob::AdPosition::Top;
-    std::string aSAdmobAppID, aSAdmobBannerID, aSAdmobInterstitialID, aSAdmobRewardedID;
-    std::string aSChartboostID, aSChartboostSignature, aSOrrinAdsID, FbInterstitialID, FbRewardedID;
-    bool isRewardedUsed = false;
-  } scratch;
+  // Read into a scratch copy, so a damaged file leaves `out` as it was.
+  AdConfiguration scratch;
   std::string field;
   std::string error;
   const std::map<std::string, std::function<bool(const nlohmann::json&)>> readers = {
@@ -160,31 +141,53 @@ void AdManager::ReadConfiguration() {
   for (const auto& [key, value] : root.items()) {
     field = key;
     auto reader = readers.find(key);
-    if (reader == readers.end()) {
-      runtime().log().Warning(where + ": field '" + key + "': not a field of the ad manager; ads will not fill");
-      return;
-    }
+    if (reader == readers.end()) return "field '" + key + "': not a field of the ad manager";
     // The message names the field, never the value: a value may be a credential.
-    if (!reader->second(value)) {
-      runtime().log().Warning(where + ": field '" + field + "': " + error + "; ads will not fill");
-      return;
-    }
+    if (!reader->second(value)) return "field '" + field + "': " + error;
   }
+  out = std::move(scratch);
+  return {};
+}
 
-  adSequences = std::move(scratch.adSequences);
-  admobBanner = scratch.admobBanner;
-  admobBannerSize = scratch.admobBannerSize;
-  admobBannerPosition = scratch.admobBannerPosition;
-  aSAdmobAppID = std::move(scratch.aSAdmobAppID);
-  aSAdmobBannerID = std::move(scratch.aSAdmobBannerID);
-  aSAdmobInterstitialID = std::move(scratch.aSAdmobInterstitialID);
-  aSAdmobRewardedID = std::move(scratch.aSAdmobRewardedID);
-  aSChartboostID = std::move(scratch.aSChartboostID);
-  aSChartboostSignature = std::move(scratch.aSChartboostSignature);
-  aSOrrinAdsID = std::move(scratch.aSOrrinAdsID);
-  FbInterstitialID = std::move(scratch.FbInterstitialID);
-  FbRewardedID = std::move(scratch.FbRewardedID);
-  isRewardedUsed = scratch.isRewardedUsed;
+void AdManager::ReadConfiguration() {
+  if (configurationRead) return;
+  configurationRead = true;
+  const std::string where = "ad configuration '" + configFile + "'";
+  if (configFile.empty()) {
+    runtime().log().Warning("AdManager on '" + object().path() + "': no ad configuration named (field 'configFile'); ads will not fill");
+    return;
+  }
+  const std::string naming = " (field 'configFile' of AdManager on '" + object().path() + "')";
+  std::filesystem::path path;
+  if (std::string problem = engine::ResolveContentPath(runtime().contentDir(), configFile, path); !problem.empty()) {
+    runtime().log().Warning(where + naming + ": " + problem + "; ads will not fill");
+    return;
+  }
+  std::string text;
+  std::string problem;
+  if (engine::ReadRegularFile(path, kMaxAdConfigBytes, text, problem) != engine::FileStatus::Ok) {
+    runtime().log().Warning(where + naming + ": cannot be read (" + problem + "); ads will not fill");
+    return;
+  }
+  AdConfiguration read;
+  if (problem = ParseAdConfiguration(text, read); !problem.empty()) {
+    runtime().log().Warning(where + ": " + problem + "; ads will not fill");
+    return;
+  }
+  adSequences = std::move(read.adSequences);
+  admobBanner = read.admobBanner;
+  admobBannerSize = read.admobBannerSize;
+  admobBannerPosition = read.admobBannerPosition;
+  aSAdmobAppID = std::move(read.aSAdmobAppID);
+  aSAdmobBannerID = std::move(read.aSAdmobBannerID);
+  aSAdmobInterstitialID = std::move(read.aSAdmobInterstitialID);
+  aSAdmobRewardedID = std::move(read.aSAdmobRewardedID);
+  aSChartboostID = std::move(read.aSChartboostID);
+  aSChartboostSignature = std::move(read.aSChartboostSignature);
+  aSOrrinAdsID = std::move(read.aSOrrinAdsID);
+  FbInterstitialID = std::move(read.FbInterstitialID);
+  FbRewardedID = std::move(read.FbRewardedID);
+  isRewardedUsed = read.isRewardedUsed;
 }
 
 }  // namespace ads

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <string>
 
 namespace app {
 
@@ -11,13 +12,29 @@ bool ParseNumber(const std::string& text, T& out) {
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
 }
+// Options that would be ignored in the run asked for: said, rather than silently dropped. A
+// windowed run without --autoplay may start a mission with --level, so only a headless one
+// without the bot refuses it.
+bool CheckCombination(const Options& options, std::string& error) {
+  if (options.holdFire && !options.autoplay) {
+    error = "--hold-fire is for the bot; it has no effect without --autoplay";
+  } else if (options.missions != 1 && !options.autoplay) {
+    error = "--missions is for the bot; it has no effect without --autoplay";
+  } else if (options.levelGiven && options.headless && !options.autoplay) {
+    error = "--level has no effect in a --headless run without --autoplay: no mission starts there";
+  } else if (options.screenshot && options.headless) {
+    error = "--screenshot needs a window; it has no effect with --headless";
+  }
+  return error.empty();
+}
+
 }  // namespace
 
 const char* Usage() {
   return "usage: squadfire [options]\n"
          "  --headless         run without a window, at a fixed frame time\n"
-         "  --frames N         frames to run headless (default 600)\n"
-         "  --frame-time S     seconds per headless frame (default 1/60)\n"
+         "  --frames N         frames to run headless, 0 to 100000000 (default 600)\n"
+         "  --frame-time S     seconds per headless frame, 0.0001 to 1 (default 1/60)\n"
          "  --sound            play sound in a headless run too (it is silent otherwise)\n"
          "  --scene NAME       start in this scene instead of the build's first scene\n"
          "  --content DIR      read scenes and sounds from DIR\n"
@@ -28,7 +45,7 @@ const char* Usage() {
          "  --autoplay         the bot plays one mission headless and prints its summary line\n"
          "  --level N          (autoplay) the level to play, 0 to 14 (default 0)\n"
          "  --hold-fire        (autoplay) the bot never fires\n"
-         "  --missions N       (autoplay) play N missions in one process, level and seed +1 each\n"
+         "  --missions N       (autoplay) play N missions (up to 1000000) in one process, level and seed +1 each\n"
          "  --help             show this text\n"
          "Without --headless the game opens a window where there is a display, and runs headless\n"
          "where there is none.\n";
@@ -54,15 +71,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       options.help = true;
     } else if (arg == "--frames") {
       if (!value(text)) return false;
-      if (!ParseNumber(text, options.frames) || options.frames < 0) {
-        error = "--frames needs a whole number of frames, not '" + text + "'";
+      if (!ParseNumber(text, options.frames) || options.frames < 0 || options.frames > kMaxFrames) {
+        error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames) + ", not '" + text + "'";
         return false;
       }
       options.framesGiven = true;
     } else if (arg == "--frame-time") {
       if (!value(text)) return false;
-      if (!ParseNumber(text, options.frameTime) || !(options.frameTime > 0) || options.frameTime > 1) {
-        error = "--frame-time needs seconds between 0 and 1, not '" + text + "'";
+      // Tiny frame times would make the frame counts of a mission overflow.
+      if (!ParseNumber(text, options.frameTime) || !(options.frameTime >= kMinFrameTime) ||
+          !(options.frameTime <= kMaxFrameTime)) {
+        error = "--frame-time needs seconds from 0.0001 to 1, not '" + text + "'";
         return false;
       }
     } else if (arg == "--screenshot") {
@@ -105,10 +124,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--level needs a level number from 0, not '" + text + "'";
         return false;
       }
+      options.levelGiven = true;
     } else if (arg == "--missions") {
       if (!value(text)) return false;
-      if (!ParseNumber(text, options.missions) || options.missions < 1) {
-        error = "--missions needs a whole number from 1, not '" + text + "'";
+      if (!ParseNumber(text, options.missions) || options.missions < 1 || options.missions > kMaxMissions) {
+        error = "--missions needs a whole number from 1 to " + std::to_string(kMaxMissions) + ", not '" + text + "'";
         return false;
       }
     } else {
@@ -116,7 +136,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       return false;
     }
   }
-  return true;
+  return CheckCombination(options, error);
 }
 
 }  // namespace app

@@ -29,11 +29,19 @@ struct Options {
   // the level and seed stepping up by one each time.
   bool autoplay = false;
   int level = 0;
+  bool levelGiven = false;
   bool holdFire = false;
   int missions = 1;
 };
 
-// Fills `options`; on a bad argument returns false with one line in `error`.
+// The ranges of the numeric options; a value outside is a usage error.
+inline constexpr int kMaxFrames = 100'000'000;        // over 19 days at 60 frames a second
+inline constexpr float kMinFrameTime = 1.0f / 10000;  // a frame count per second the clock can keep
+inline constexpr float kMaxFrameTime = 1.0f;
+inline constexpr int kMaxMissions = 1'000'000;
+
+// Fills `options`; on a bad argument, or options that would have no effect together (one the
+// run they are given in ignores), returns false with one line in `error`.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
 
 const char* Usage();

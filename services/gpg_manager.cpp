@@ -1,5 +1,6 @@
 #include "services/gpg_manager.h"
 
+#include "platform/engine/base/content_path.h"
 #include "services/play_games_config.h"
 
 namespace services {
@@ -49,7 +50,13 @@ void GPGManager::LoadConfiguration() {
                             "': field \"ConfigFile\" names no file; running without sign-in");
     return;
   }
-  PlayGamesConfigResult read = ReadPlayGamesConfig(runtime().contentDir() / ConfigFile);
+  std::filesystem::path path;
+  if (std::string problem = engine::ResolveContentPath(runtime().contentDir(), ConfigFile, path); !problem.empty()) {
+    runtime().log().Warning("GPGManager on '" + object().path() + "', field \"ConfigFile\" ('" + ConfigFile +
+                            "'): " + problem + "; running without sign-in");
+    return;
+  }
+  PlayGamesConfigResult read = ReadPlayGamesConfig(path);
   if (!read.config) {
     runtime().log().Warning("GPGManager on '" + object().path() + "', field \"ConfigFile\": " + read.problem +
                             "; running without sign-in");

@@ -91,6 +91,9 @@ PlayGamesConfigResult ReadPlayGamesConfig(const std::filesystem::path& file) {
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
     return {std::nullopt, where + "not valid JSON at " + engine::TextPosition(text, error.byte)};
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond what a double holds; the parser's message would quote it.
+    return {std::nullopt, where + "not valid JSON: a number beyond the range of a number"};
   }
   if (!root.is_object()) return {std::nullopt, where + "must be a JSON object of fields"};
 

@@ -26,6 +26,8 @@ std::string Parse(const std::string& text, PlayerRecord& out) {
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
     return "not JSON at " + engine::TextPosition(text, error.byte);
+  } catch (const nlohmann::json::exception&) {
+    return "a number beyond the range of a number";
   }
   if (!root.is_object()) return "not a JSON object";
   if (auto scores = root.find("bestScores"); scores != root.end()) {
@@ -126,20 +128,11 @@ bool PlayerRecordFile::Save() {
   nlohmann::json root = {{"bestScores", record_.bestScores}, {"achievementProgress", record_.achievementProgress}};
   std::error_code error;
   std::filesystem::create_directories(file_.parent_path(), error);
-  // Written beside and renamed over, so a crash mid-write never leaves half a file.
-  const std::filesystem::path partial = WithSuffix(file_, ".partial");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << root.dump(1) << "\n";
-    out.close();
-    if (!out) {
-      log_.Error("Online games record " + Quoted(partial) + " cannot be written: " + std::strerror(errno));
-      return false;
-    }
-  }
-  std::filesystem::rename(partial, file_, error);
-  if (error) {
-    log_.Error("Online games record " + Quoted(file_) + " cannot be replaced: " + error.message());
+  // Written beside and renamed over, so a crash mid-write never leaves half a file; the file
+  // beside is created afresh, so a link or a pipe planted under its name is not written through.
+  std::string problem;
+  if (!engine::ReplaceRegularFile(file_, root.dump(1) + "\n", ".partial", problem)) {
+    log_.Error("Online games record " + Quoted(file_) + " cannot be written: " + problem);
     return false;
   }
   return true;

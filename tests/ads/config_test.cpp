@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
 
 #include "platform/adsdk/chartboost.h"
 #include "tests/ads/ads_fixture.h"
@@ -83,12 +87,63 @@ INSTANTIATE_TEST_SUITE_P(
                     "'adSequences[1].failOver'"},
         DamagedCase{"count", R"({"adSequences": [{"adSequence": [4, 6], "count": 2}]})", "'adSequences[0].count'"},
         DamagedCase{"signature kind", R"({"aSChartboostSignature": 42, "isRewardedUsed": true})",
-                    "'aSChartboostSignature'"}),
+                    "'aSChartboostSignature'"},
+        DamagedCase{"number overflow", R"({"aSChartboostSignature": "sekrit", "admobBannerSize": 4e999})",
+                    "beyond the range of a number"}),
     [](const auto& test) {
       std::string name = test.param.name;
       for (char& c : name) c = c == ' ' ? '_' : c;
       return name;
     });
+
+// A configuration path in a scene file may only name a regular file inside the content folder:
+// anything else is one line naming the object, the field and the reason, and nothing is read.
+struct RefusedPathCase {
+  const char* name;
+  const char* configFile;
+  const char* reason;
+};
+
+class RefusedConfigPathTest : public AdsTest, public testing::WithParamInterface<RefusedPathCase> {
+ protected:
+  void SetUp() override {
+    AdsTest::SetUp();
+    // A configuration that would be used if it were read, outside the content folder and
+    // reachable from inside it by a link.
+    Configure({Sequence({AdNetwork::ORRINADS})}, {{"aSChartboostSignature", "sekrit"}});
+    const std::filesystem::path content = runtime().contentDir();
+    const std::filesystem::path outside = content.parent_path() / "outside.json";
+    std::filesystem::copy_file(content / adstest::kConfigFile, outside, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_symlink(outside, content / "ads" / "link.json");
+    std::filesystem::create_directories(content / "ads" / "folder.json");
+    ASSERT_EQ(mkfifo((content / "ads" / "pipe.json").c_str(), 0600), 0);
+    WriteContent("ads/huge.json", "{}" + std::string(2 << 20, ' '));
+  }
+};
+
+TEST_P(RefusedConfigPathTest, IsOneLineNamingTheObjectAndFieldAndNoAdFills) {
+  WriteStartScene(GetParam().configFile);
+  Start("Start");
+  RunFrames(1);
+  ASSERT_EQ(logs().Count(engine::LogLevel::Warning, ""), 1u) << GetParam().name;
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, "field 'configFile' of AdManager on 'AdManager'"), 1u);
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, GetParam().reason), 1u) << logs().Lines().front();
+  EXPECT_FALSE(logs().Contains("sekrit"));
+  EXPECT_TRUE(manager().adSequences.empty());
+  EXPECT_TRUE(manager().aSChartboostSignature.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RefusedConfigPathTest,
+    testing::Values(RefusedPathCase{"device", "/dev/zero", "is an absolute path"},
+                    RefusedPathCase{"system_file", "../../../../etc/passwd", "leads outside the content folder"},
+                    RefusedPathCase{"process_secrets", "/proc/self/environ", "is an absolute path"},
+                    RefusedPathCase{"way_out_and_back", "ads/../../outside.json", "leads outside the content folder"},
+                    RefusedPathCase{"link_out", "ads/link.json", "leads outside the content folder"},
+                    RefusedPathCase{"folder", "ads/folder.json", "is a directory"},
+                    RefusedPathCase{"pipe", "ads/pipe.json", "is a named pipe"},
+                    RefusedPathCase{"huge", "ads/huge.json", "more than the"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A whole run that starts every network, shows every source, completes, skips and closes
 // videos, and goes through the banner: its log holds no configured credential, and of the ids

@@ -226,7 +226,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfigCase{"{\"applicationId\": \"app-secret-31337\", \"LeaderbordID\": \"board-secret-4242\", "
                       "\"AchievementIDs\": []}",
                       "\"LeaderbordID\" is unknown"},
-        BadConfigCase{"[\"app-secret-31337\"]", "JSON object"}));
+        BadConfigCase{"[\"app-secret-31337\"]", "JSON object"},
+        BadConfigCase{"{\"applicationId\": \"app-secret-31337\", \"LeaderboardID\": 1e400}", "beyond the range"}));
+
+// A scene's ConfigFile may only lead to a file inside the content folder.
+class RefusedConfigPathTest : public GPGManagerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedConfigPathTest, IsOneLineNamingTheObjectAndFieldAndTheGameRunsWithoutSignIn) {
+  const std::filesystem::path outside = config_.contentDir.parent_path() / "outside.json";
+  std::filesystem::copy_file(config_.contentDir / "config/gpg.json", outside,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::create_symlink(outside, config_.contentDir / "config/link.json");
+  WriteScene("Odd", std::string(R"({"objects": [{"name": "GPG", "components": [{"type": "GPGManager", "ConfigFile": ")") +
+                        GetParam() + R"("}]}]})");
+  Start("Odd");
+  RunFrames(2);
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, ""), 1u);
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, "GPGManager on 'GPG', field \"ConfigFile\" ('" +
+                                                        std::string(GetParam()) + "')"),
+            1u);
+  EXPECT_EQ(logs().Count("running without sign-in"), 1u);
+  EXPECT_EQ(client(), nullptr);
+  ExpectNoCredentialLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedConfigPathTest,
+                         ::testing::Values("/dev/zero", "../../../../etc/passwd", "/proc/self/environ",
+                                           "config/../../outside.json", "config/link.json"));
 
 TEST_F(GPGManagerTest, AnEmptyConfigFileFieldSaysSo) {
   WriteScene("NoFile", R"({"objects": [{"name": "GPG", "components": [{"type": "GPGManager", "ConfigFile": ""}]}]})");

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include "platform/social/play_games_platform.h"
 #include "platform/social/player_record.h"
 #include "platform/social/social_panels.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -131,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRecordTest,
                          ::testing::Values("{\"bestScores\": {\"board\": 7", "", "[1, 2]",
                                            "{\"bestScores\": {\"board\": \"seven\"}}",
                                            "{\"bestScores\": {\"board\": 7.5}}",
-                                           "{\"achievementProgress\": [50]}"));
+                                           "{\"achievementProgress\": [50]}",
+                                           "{\"bestScores\": {\"board\": 1e400}}"));
 
 TEST_F(PlayGamesPlatformTest, TheLeaderboardPanelShowsTheBestScoreAndItsButtonClosesIt) {
   PlayGamesPlatform& client = SignedIn();
@@ -176,5 +181,37 @@ TEST_F(PlayGamesPlatformTest, AnUnlockPopsUpWhereTheGravitySaysAndGoesEvenWhileP
   RunFrames(15);
   EXPECT_EQ(runtime().Find(social::kPopup), nullptr);
 }
+
+
+// The record is written beside itself and renamed over; what someone put under the name of the
+// file beside must neither hang the write nor receive it.
+class PlantedPartialTest : public PlayGamesPlatformTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlantedPartialTest, TheRecordIsStillWrittenAndNothingOutsideIsTouched) {
+  const std::filesystem::path file = RecordFile();
+  const std::filesystem::path partial = std::filesystem::path(file) += ".partial";
+  const std::filesystem::path outside = file.parent_path().parent_path() / "outside.txt";
+  std::filesystem::create_directories(file.parent_path());
+  testsupport::WriteText(outside, "not the game's");
+  if (std::string(GetParam()) == "pipe") {
+    ASSERT_EQ(mkfifo(partial.c_str(), 0600), 0);
+  } else {
+    std::filesystem::create_symlink(outside, partial);
+  }
+  const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&]() -> std::string {
+    engine::Log log;
+    social::PlayerRecordFile record(file, log);
+    if (!record.RecordScore("board", 12)) return "not written";
+    social::PlayerRecordFile again(file, log);
+    return again.record().bestScores.count("board") == 1 ? "" : "not read back";
+  });
+  EXPECT_EQ(problem, "");
+  std::ifstream in(outside);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), "not the game's");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedPartialTest, ::testing::Values("pipe", "link"));
 
 }  // namespace

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/engine/base/log.h"
 #include "platform/engine/ui/user_settings.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -70,6 +76,78 @@ TEST_F(SettingsFile, MissingKeysKeepTheirDefaultAndOutOfRangeValuesAreClamped) {
   EXPECT_EQ(s.musicVolume, engine::UserSettings{}.musicVolume);
   EXPECT_EQ(s.vsync, engine::UserSettings{}.vsync);
   EXPECT_TRUE(capture->Lines().empty());
+}
+
+TEST_F(SettingsFile, NumbersBeyondAFloatsRangeClampToTheLimitOnTheirSide) {
+  std::filesystem::create_directories(file.parent_path());
+  Write(R"({"masterVolume": -1e39, "musicVolume": 1e300, "fieldOfView": 3.5e38, "lookSensitivity": -1e300})");
+  const engine::UserSettings s = engine::LoadUserSettings(file, log);
+  EXPECT_EQ(s.masterVolume, 0.0f);
+  EXPECT_EQ(s.musicVolume, 1.0f);
+  EXPECT_EQ(s.fieldOfView, 110.0f);
+  EXPECT_EQ(s.lookSensitivity, 0.1f);
+  EXPECT_TRUE(capture->Lines().empty());
+}
+
+// Things in the settings file's place that must neither hang the game nor be used: the defaults
+// and one line saying what is there.
+struct UnusableSettingsCase {
+  const char* what;
+  std::function<void(const std::filesystem::path&)> make;
+  const char* reason;
+};
+
+TEST_F(SettingsFile, AFileThatIsNotAUsableFileGivesTheDefaultsAndSaysWhatItIsWithoutHanging) {
+  const std::vector<UnusableSettingsCase> cases = {
+      {"a named pipe", [](const auto& f) { mkfifo(f.c_str(), 0600); }, "is a named pipe"},
+      {"a folder", [](const auto& f) { std::filesystem::create_directory(f); }, "is a directory"},
+      {"a huge file",
+       [](const auto& f) { std::ofstream(f) << "{\"masterVolume\": 0.5}" << std::string(1 << 20, ' '); },
+       "more than the"},
+  };
+  for (const UnusableSettingsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file.parent_path());
+    std::filesystem::create_directories(file.parent_path());
+    c.make(file);
+    const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&]() -> std::string {
+      if (!(engine::LoadUserSettings(file, log) == engine::UserSettings{})) return "not the defaults";
+      const std::vector<std::string> lines = capture->Lines();
+      if (lines.size() != 1) return "expected one line";
+      const std::string& line = lines[0];
+      if (line.find(file.string()) == std::string::npos || line.find(c.reason) == std::string::npos) {
+        return "the line does not say what is there: " + line;
+      }
+      return {};
+    });
+    EXPECT_EQ(problem, "");
+  }
+}
+
+TEST_F(SettingsFile, SavingNeitherWaitsOnAPipeNorWritesThroughALinkPlantedAsItsTemporary) {
+  const std::filesystem::path outside = folder.path() / "outside.txt";
+  const std::filesystem::path temp = file.string() + ".tmp";
+  const std::vector<std::pair<const char*, std::function<void()>>> plants = {
+      {"a named pipe", [&] { mkfifo(temp.c_str(), 0600); }},
+      {"a link to a file outside", [&] { std::filesystem::create_symlink(outside, temp); }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(file.parent_path());
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(outside, std::ios::trunc) << "not the game's";
+    plant();
+    engine::UserSettings s;
+    s.fieldOfView = 90;
+    const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(5), [&]() -> std::string {
+      return engine::SaveUserSettings(file, s, log) ? "" : "not saved";
+    });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(engine::LoadUserSettings(file, log), s);
+    std::ifstream in(outside);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "not the game's");
+  }
 }
 
 }  // namespace

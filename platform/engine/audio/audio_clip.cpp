@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -316,15 +315,10 @@ bool SaveWav(const std::filesystem::path& path, const AudioClip& clip, std::stri
   u32(dataBytes);
   for (int16_t s : clip.Samples()) u16(static_cast<uint16_t>(s));
 
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    SetError(error, path.string() + ": cannot create file");
-    return false;
-  }
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    SetError(error, path.string() + ": write failed");
+  // Whole or not at all, and never into a pipe or through a link left at the temporary's name.
+  std::string problem;
+  if (!ReplaceRegularFile(path, std::string_view(out.data(), out.size()), ".tmp", problem)) {
+    SetError(error, problem);
     return false;
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/base/content_path.h"
+
 namespace engine {
 
 bool FieldCodec<AudioClipRef>::Decode(const nlohmann::json& j, AudioClipRef& out, FieldContext& c) {
@@ -28,7 +30,11 @@ std::shared_ptr<const AudioClip> AudioService::Clip(const AudioClipRef& clip) {
   if (clip.empty()) return nullptr;
   if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
   std::string error;
-  auto loaded = LoadWav(runtime_.contentDir() / clip.path, &error);
+  std::filesystem::path file;
+  std::shared_ptr<const AudioClip> loaded;
+  // The scene's check keeps ".." out; a link inside the content folder may still lead away.
+  error = ResolveContentPath(runtime_.contentDir(), clip.path, file);
+  if (error.empty()) loaded = LoadWav(file, &error);
   if (!loaded) runtime_.log().Warning("audio clip '" + clip.path + "' not loaded: " + error);
   clips_[clip.path] = loaded;
   return loaded;

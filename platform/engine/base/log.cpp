@@ -44,25 +44,43 @@ void StderrSink::Write(LogLevel level, std::string_view line) {
   WriteTaggedLine(stderr, {}, level, line);
 }
 
-FileSink::FileSink(std::filesystem::path file) : file_(std::move(file)) {
+FileSink::FileSink(std::filesystem::path file, uint64_t maxBytes)
+    : file_(std::move(file)), maxBytes_(std::max<uint64_t>(maxBytes, 1)) {
   std::error_code ignored;
   if (file_.has_parent_path()) {
     std::filesystem::create_directories(file_.parent_path(), ignored);
   }
-  // A folder or a named pipe in the log's place must neither stop the game nor hang it.
-  RegularFile opened;
   std::string problem;
-  if (RegularFile::OpenForAppending(file_, opened, problem) == FileStatus::Ok) {
-    const int descriptor = opened.Release();
-    stream_ = fdopen(descriptor, "a");
-    if (stream_ == nullptr) {
-      problem = file_.string() + ": cannot be opened: " + std::strerror(errno);
-      close(descriptor);
-    }
-  }
-  if (stream_ == nullptr) {
+  if (!Open(problem)) {
     std::fprintf(stderr, "[error] log file %s; its lines are dropped\n", problem.c_str());
   }
+}
+
+bool FileSink::Open(std::string& problem) {
+  // A folder, a named pipe or a planted link in the log's place must neither stop the game, nor
+  // hang it, nor send its lines elsewhere.
+  RegularFile opened;
+  if (RegularFile::OpenForAppending(file_, opened, problem, Links::Refuse) != FileStatus::Ok) return false;
+  if (opened.Size() >= maxBytes_) {
+    opened = RegularFile();
+    MoveAside();
+    if (RegularFile::OpenForAppending(file_, opened, problem, Links::Refuse) != FileStatus::Ok) return false;
+  }
+  bytes_ = opened.Size();
+  const int descriptor = opened.Release();
+  stream_ = fdopen(descriptor, "a");
+  if (stream_ == nullptr) {
+    problem = file_.string() + ": cannot be opened: " + std::strerror(errno);
+    close(descriptor);
+    return false;
+  }
+  return true;
+}
+
+void FileSink::MoveAside() {
+  // A rename replaces whatever is at the old copy's name (a link included) without following it.
+  std::error_code ignored;
+  std::filesystem::rename(file_, file_.string() + ".1", ignored);
 }
 
 FileSink::~FileSink() {
@@ -83,7 +101,19 @@ void FileSink::Write(LogLevel level, std::string_view line) {
   if (localtime_r(&now, &local) != nullptr) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
   }
+  const uint64_t lineBytes = std::strlen(stamp) + line.size() + LogLevelName(level).size() + 4;
+  if (bytes_ > 0 && bytes_ + lineBytes > maxBytes_) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+    MoveAside();
+    std::string problem;
+    if (!Open(problem)) {
+      std::fprintf(stderr, "[error] log file %s; its lines are dropped\n", problem.c_str());
+      return;
+    }
+  }
   WriteTaggedLine(stream_, stamp, level, line);
+  bytes_ += lineBytes;
 }
 
 void CaptureSink::Write(LogLevel level, std::string_view line) {

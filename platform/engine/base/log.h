@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,10 @@ class StderrSink final : public LogSink {
 // report it.
 class FileSink final : public LogSink {
  public:
-  explicit FileSink(std::filesystem::path file);
+  // A log that would pass `maxBytes` is moved aside to "<file>.1" (replacing the older copy) and
+  // started afresh, so the game's logs never take more than twice that.
+  static constexpr uint64_t kDefaultMaxBytes = 2u << 20;
+  explicit FileSink(std::filesystem::path file, uint64_t maxBytes = kDefaultMaxBytes);
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -49,7 +53,13 @@ class FileSink final : public LogSink {
   const std::filesystem::path& File() const { return file_; }
 
  private:
+  // Opens (creating) the file, never through a link; the reason in `problem` when it cannot.
+  bool Open(std::string& problem);
+  void MoveAside();
+
   std::filesystem::path file_;
+  uint64_t maxBytes_;
+  uint64_t bytes_ = 0;  // in the file now, as far as this process knows
   std::FILE* stream_ = nullptr;
   std::mutex mutex_;
 };

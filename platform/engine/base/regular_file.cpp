@@ -16,6 +16,8 @@ std::string Problem(const std::filesystem::path& path, std::string_view reason) 
   return path.string() + ": " + std::string(reason);
 }
 
+constexpr std::string_view kLinkRefused = "is a symbolic link, which is not followed here";
+
 // Why something that is not a regular file cannot be used as one; empty for a regular file.
 std::string_view NotRegularReason(mode_t mode) {
   if (S_ISREG(mode)) return {};
@@ -28,10 +30,11 @@ std::string_view NotRegularReason(mode_t mode) {
 
 // Looks before opening: opening a device or a pipe can have effects of its own (a pipe's writer
 // wakes up, a tape rewinds), so those are refused from their status alone.
-FileStatus CheckBeforeOpening(const std::filesystem::path& path, bool missingIsFine,
+FileStatus CheckBeforeOpening(const std::filesystem::path& path, bool missingIsFine, Links links,
                               std::string& error) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+  const int looked = links == Links::Follow ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
+  if (looked != 0) {
     const int code = errno;
     if (code == ENOENT) {
       if (missingIsFine) return FileStatus::Ok;
@@ -39,6 +42,10 @@ FileStatus CheckBeforeOpening(const std::filesystem::path& path, bool missingIsF
       return FileStatus::Missing;
     }
     error = Problem(path, std::string("cannot be opened: ") + std::strerror(code));
+    return FileStatus::Failed;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    error = Problem(path, kLinkRefused);
     return FileStatus::Failed;
   }
   if (std::string_view reason = NotRegularReason(status.st_mode); !reason.empty()) {
@@ -59,9 +66,15 @@ FileStatus OpenChecked(const std::filesystem::path& path, int flags, std::string
       error = Problem(path, "no such file");
       return FileStatus::Missing;
     }
-    // A pipe with nobody reading refuses a non-blocking writer with ENXIO.
-    error = Problem(path, code == ENXIO ? std::string("is a named pipe, not a file")
-                                        : std::string("cannot be opened: ") + std::strerror(code));
+    // A pipe with nobody reading refuses a non-blocking writer with ENXIO; O_NOFOLLOW refuses
+    // a link with ELOOP.
+    if (code == ENXIO) {
+      error = Problem(path, "is a named pipe, not a file");
+    } else if (code == ELOOP && (flags & O_NOFOLLOW) != 0) {
+      error = Problem(path, kLinkRefused);
+    } else {
+      error = Problem(path, std::string("cannot be opened: ") + std::strerror(code));
+    }
     return FileStatus::Failed;
   }
   struct stat status {};
@@ -108,7 +121,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
 FileStatus RegularFile::OpenForReading(const std::filesystem::path& path, RegularFile& out,
                                        std::string& error) {
   out = RegularFile();
-  FileStatus status = CheckBeforeOpening(path, false, error);
+  FileStatus status = CheckBeforeOpening(path, false, Links::Follow, error);
   if (status != FileStatus::Ok) return status;
   status = OpenChecked(path, O_RDONLY, error, out.descriptor_, out.size_);
   if (status == FileStatus::Ok) out.path_ = path;
@@ -116,11 +129,12 @@ FileStatus RegularFile::OpenForReading(const std::filesystem::path& path, Regula
 }
 
 FileStatus RegularFile::OpenForAppending(const std::filesystem::path& path, RegularFile& out,
-                                         std::string& error) {
+                                         std::string& error, Links links) {
   out = RegularFile();
-  FileStatus status = CheckBeforeOpening(path, true, error);
+  FileStatus status = CheckBeforeOpening(path, true, links, error);
   if (status != FileStatus::Ok) return status;
-  status = OpenChecked(path, O_WRONLY | O_APPEND | O_CREAT, error, out.descriptor_, out.size_);
+  const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  status = OpenChecked(path, O_WRONLY | O_APPEND | O_CREAT | noFollow, error, out.descriptor_, out.size_);
   if (status == FileStatus::Ok) out.path_ = path;
   return status;
 }
@@ -176,6 +190,76 @@ FileStatus ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, s
   }
   out.resize(got);
   return FileStatus::Ok;
+}
+
+namespace {
+
+// Creates `temp` afresh for writing. Something already there (a temporary left by a crash, or a
+// link or a pipe someone put there) is removed and the create tried once more; removing a link
+// removes only the link.
+int CreateTemporary(const std::filesystem::path& temp, std::string& error) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int descriptor = open(temp.c_str(), flags, 0644);
+    if (descriptor >= 0) return descriptor;
+    const int code = errno;
+    struct stat status {};
+    if (code != EEXIST || lstat(temp.c_str(), &status) != 0) {
+      error = Problem(temp, std::string("cannot be created: ") + std::strerror(code));
+      return -1;
+    }
+    if (S_ISDIR(status.st_mode)) {
+      error = Problem(temp, "is a directory, not a file");
+      return -1;
+    }
+    if (unlink(temp.c_str()) != 0) {
+      error = Problem(temp, std::string("is in the way and cannot be removed: ") + std::strerror(errno));
+      return -1;
+    }
+  }
+  error = Problem(temp, "keeps coming back while it is replaced");
+  return -1;
+}
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceRegularFile(const std::filesystem::path& path, std::string_view bytes,
+                        std::string_view temporarySuffix, std::string& error) {
+  // What is at the target: a rename would quietly put a file in place of a pipe or a device the
+  // user named, so those are refused as a reader refuses them.
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+    if (std::string_view reason = NotRegularReason(status.st_mode); !reason.empty()) {
+      error = Problem(path, reason);
+      return false;
+    }
+  }
+  const std::filesystem::path temp = path.string() + std::string(temporarySuffix);
+  const int descriptor = CreateTemporary(temp, error);
+  if (descriptor < 0) return false;
+  bool ok = WriteAll(descriptor, bytes);
+  if (!ok) error = Problem(temp, std::string("cannot be written: ") + std::strerror(errno));
+  if (close(descriptor) != 0 && ok) {
+    error = Problem(temp, std::string("cannot be written: ") + std::strerror(errno));
+    ok = false;
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    error = Problem(path, std::string("cannot be replaced: ") + std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace engine

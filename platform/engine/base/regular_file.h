@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -15,6 +16,10 @@ enum class FileStatus {
   Missing,  // nothing at the path (or a dangling link); `error` still says so, for callers that care
   Failed,   // something is there but cannot be used; `error` names the path and the reason
 };
+
+// Whether the last part of a path may be a symbolic link. Files the game creates in its own
+// folders refuse one: a link planted there must not send the game's writes somewhere else.
+enum class Links { Follow, Refuse };
 
 // A file opened by OpenForReading or OpenForAppending; closed with the object.
 class RegularFile {
@@ -30,7 +35,7 @@ class RegularFile {
                                    std::string& error);
   // Opens for appending, creating the file (but not its folder) when it is missing.
   static FileStatus OpenForAppending(const std::filesystem::path& path, RegularFile& out,
-                                     std::string& error);
+                                     std::string& error, Links links = Links::Follow);
 
   bool IsOpen() const { return descriptor_ >= 0; }
   // The size when it was opened.
@@ -51,5 +56,13 @@ class RegularFile {
 // path (a disk image, a log that grew for years) cannot take all the memory.
 FileStatus ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, std::string& out,
                            std::string& error);
+
+// Replaces the file at `path` with `bytes` whole: they go to `path` + `temporarySuffix`, created
+// afresh (never opened through a link, never a pipe: a leftover there is removed first), and that
+// file is renamed over `path`, so a crash leaves the old file or the new one, never half of one.
+// A link at `path` itself is replaced, not followed. A folder, pipe, device or socket at `path` is
+// refused. False with `error` naming the path and the reason.
+bool ReplaceRegularFile(const std::filesystem::path& path, std::string_view bytes,
+                        std::string_view temporarySuffix, std::string& error);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <thread>
 
 #include "platform/engine/base/log.h"
@@ -38,22 +39,34 @@ bool Application::OpenLink(std::string_view link) {
     log_.Warning("link refused: " + problem);
     return false;
   }
+  if (systemOpener_) {
+    // A desktop without the opener would otherwise make the button do nothing, silently.
+    if (std::string failed = StartSystemLinkOpener(std::string(link)); !failed.empty()) {
+      log_.Warning("link not opened: " + failed);
+      return false;
+    }
+    return true;
+  }
   if (!opener_) return false;
   return opener_(std::string(link));
 }
 
-bool Application::SystemLinkOpener(const std::string& link) {
+bool Application::SystemLinkOpener(const std::string& link) { return StartSystemLinkOpener(link).empty(); }
+
+std::string Application::StartSystemLinkOpener(const std::string& link) {
   // The link is one argv entry: no shell ever sees it.
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), const_cast<char*>(link.c_str()), nullptr};
   pid_t child = 0;
-  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (const int code = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ); code != 0) {
+    return "the desktop's link opener " + program + " cannot be started (" + std::strerror(code) + ")";
+  }
   // Reap it off the main thread: the frame must not wait for the desktop's handler.
   std::thread([child] {
     int status = 0;
     waitpid(child, &status, 0);
   }).detach();
-  return true;
+  return {};
 }
 
 }  // namespace engine

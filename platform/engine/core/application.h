@@ -27,7 +27,10 @@ class Application {
   // Schemes a link may use, without the colon ("https" by default).
   void SetAllowedLinkSchemes(std::vector<std::string> schemes) { schemes_ = std::move(schemes); }
   // Tests put a recorder here; the default starts the desktop's handler.
-  void SetLinkOpener(LinkOpener opener) { opener_ = std::move(opener); }
+  void SetLinkOpener(LinkOpener opener) {
+    opener_ = std::move(opener);
+    systemOpener_ = false;
+  }
 
   // Empty when the link may be opened, otherwise why not.
   std::string CheckLink(std::string_view link) const;
@@ -37,6 +40,8 @@ class Application {
 
   // Starts xdg-open with the link as its only argument, never through a shell.
   static bool SystemLinkOpener(const std::string& link);
+  // The same; empty when it started, otherwise why not (no xdg-open on the PATH, say).
+  static std::string StartSystemLinkOpener(const std::string& link);
 
   static constexpr size_t kMaxLinkLength = 2048;
 
@@ -45,7 +50,8 @@ class Application {
   bool quitRequested_ = false;
   std::string identifier_;
   std::vector<std::string> schemes_{"https"};
-  LinkOpener opener_ = &Application::SystemLinkOpener;
+  LinkOpener opener_;
+  bool systemOpener_ = true;  // no opener was set: the desktop's, whose failures are logged
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/core/build_settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -85,7 +87,17 @@ std::optional<BuildSettings> BuildSettings::Read(const std::filesystem::path& co
       settings.linkSchemes.clear();
       for (const auto& scheme : value) {
         if (!scheme.is_string()) return fail(key, "expected an array of schemes");
-        settings.linkSchemes.push_back(scheme.get<std::string>());
+        std::string name = scheme.get<std::string>();
+        // Links are matched by their scheme in lower case.
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name != "https" && name != "http") {
+          settings.warnings.push_back(file.string() + ": \"linkSchemes\": the scheme '" + scheme.get<std::string>() +
+                                      "' is dropped; only https and http links may be opened");
+          continue;
+        }
+        if (std::find(settings.linkSchemes.begin(), settings.linkSchemes.end(), name) == settings.linkSchemes.end()) {
+          settings.linkSchemes.push_back(std::move(name));
+        }
       }
     } else {
       return fail(key, "unknown setting");

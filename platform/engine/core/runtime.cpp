@@ -38,7 +38,18 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)), random_(con
     error_ = error;
   }
   folders_ = DataFolders::FromEnvironment(build_.dataFolderName, config_.dataDir);
+  // Per-user folders nobody named: one the store or the log cannot use is an error said up
+  // front, as for a named one, rather than each falling back to memory without a word.
+  if (!config_.dataDir && error_.empty() && (config_.logToFile || !config_.inMemoryStore)) {
+    for (const std::filesystem::path* folder : {&folders_.data, &folders_.state}) {
+      if (std::string problem = DataFolders::PrepareNamedFolder(*folder); !problem.empty()) {
+        error_ = "the per-user folder " + problem;
+        break;
+      }
+    }
+  }
   if (config_.logToFile) log_.AddSink(std::make_shared<FileSink>(folders_.state / build_.logFileName));
+  for (const std::string& warning : build_.warnings) log_.Warning(warning);
   app_.SetIdentifier(build_.applicationId);
   app_.SetAllowedLinkSchemes(build_.linkSchemes);
   if (!config_.inMemoryStore) keys_ = KeyStore::Open(folders_.data / build_.storeFileName, log_);

@@ -51,34 +51,30 @@ std::vector<std::uint8_t> Write(std::uint64_t inputHash, std::span<const std::ui
   return blob;
 }
 
-ReadResult Read(std::span<const std::uint8_t> blob) {
-  ReadResult result;
-  if (blob.size() < kHeaderSize) {
-    result.error = "navigation data is too short for its header (" +
-                   std::to_string(blob.size()) + " bytes)";
-    return result;
+std::string CheckHeader(std::span<const std::uint8_t> blob, std::uint64_t blobSize) {
+  if (blob.size() < kHeaderSize || blobSize < kHeaderSize) {
+    return "navigation data is too short for its header (" + std::to_string(blobSize) + " bytes)";
   }
-  if (Get<std::uint32_t>(blob, 0) != kMagic) {
-    result.error = "not navigation data (bad magic)";
-    return result;
-  }
+  if (Get<std::uint32_t>(blob, 0) != kMagic) return "not navigation data (bad magic)";
   if (Get<std::uint32_t>(blob, 4) != kFormatVersion) {
-    result.error = "navigation data has format version " +
-                   std::to_string(Get<std::uint32_t>(blob, 4)) + ", expected " +
-                   std::to_string(kFormatVersion);
-    return result;
+    return "navigation data has format version " + std::to_string(Get<std::uint32_t>(blob, 4)) +
+           ", expected " + std::to_string(kFormatVersion);
   }
-  if (Get<std::uint32_t>(blob, 8) != kDetourVersion ||
-      Get<std::uint32_t>(blob, 12) != kPolyRefSize) {
-    result.error = "navigation data was built by another Detour version or polygon id size";
-    return result;
+  if (Get<std::uint32_t>(blob, 8) != kDetourVersion || Get<std::uint32_t>(blob, 12) != kPolyRefSize) {
+    return "navigation data was built by another Detour version or polygon id size";
   }
   const auto payloadSize = Get<std::uint64_t>(blob, 24);
-  if (payloadSize != blob.size() - kHeaderSize) {
-    result.error = "navigation data is " + std::to_string(blob.size() - kHeaderSize) +
-                   " payload bytes, its header says " + std::to_string(payloadSize);
-    return result;
+  if (payloadSize != blobSize - kHeaderSize) {
+    return "navigation data is " + std::to_string(blobSize - kHeaderSize) + " payload bytes, its header says " +
+           std::to_string(payloadSize);
   }
+  return {};
+}
+
+ReadResult Read(std::span<const std::uint8_t> blob) {
+  ReadResult result;
+  result.error = CheckHeader(blob, blob.size());
+  if (!result.error.empty()) return result;
   const auto payload = blob.subspan(kHeaderSize);
   if (Fnv1a64(payload.data(), payload.size()) != Get<std::uint64_t>(blob, 32)) {
     result.error = "navigation data is damaged (checksum mismatch)";

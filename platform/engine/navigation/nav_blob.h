@@ -35,6 +35,11 @@ struct ReadResult {
   std::uint64_t inputHash = 0;
   std::string error;  // empty when the header and checksum hold
 };
+// Checks the header's fields against a blob of `blobSize` bytes, before the rest is read: a file
+// that is not ours, or whose size is not what its header says, is refused without reading it.
+// Empty when they hold; `header` is at least kHeaderSize bytes.
+std::string CheckHeader(std::span<const std::uint8_t> header, std::uint64_t blobSize);
+
 // Checks every header field and the payload checksum; a damaged blob gives an error, never a
 // payload.
 ReadResult Read(std::span<const std::uint8_t> blob);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -11,31 +11,58 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/engine/base/regular_file.h"
 #include "platform/engine/navigation/nav_blob.h"
 
 namespace engine {
 namespace {
 
-// Larger files cannot be navigation tiles (Detour sizes them with an int).
-constexpr std::uintmax_t kMaxCacheBytes =
-    static_cast<std::uintmax_t>(std::numeric_limits<int>::max()) + nav_blob::kHeaderSize;
+// A level's tile is a few megabytes at most; a file far larger is not one of ours, and reading
+// it would only take the memory.
+constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{256} << 20;
 
 constexpr char kNoCacheFile[] = "no cache file";
+constexpr char kTemporaryMark[] = ".tmp-";
 
 std::string ErrnoText() { return std::error_code(errno, std::generic_category()).message(); }
 
-// Reads the whole file, or says why not.
+// Reads the whole file, or says why not. Only a regular file is opened (a pipe would hang the
+// loader), and its header and size are checked before anything more is read.
 std::string ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error == std::errc::no_such_file_or_directory) return kNoCacheFile;
-  if (error) return "cache file could not be read: " + error.message();
-  if (size > kMaxCacheBytes) return "cache file is too large";
-  std::ifstream in(path, std::ios::binary);
-  bytes.resize(static_cast<std::size_t>(size));
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    return "cache file could not be read";
+  RegularFile file;
+  std::string problem;
+  switch (RegularFile::OpenForReading(path, file, problem)) {
+    case FileStatus::Missing:
+      return kNoCacheFile;
+    case FileStatus::Failed:
+      return "cache file could not be read: " + problem;
+    case FileStatus::Ok:
+      break;
   }
+  const std::uint64_t size = file.Size();
+  if (size > kMaxCacheBytes) return "cache file is too large (" + std::to_string(size) + " bytes)";
+  bytes.resize(nav_blob::kHeaderSize);
+  std::size_t got = 0;
+  if (!file.Read(reinterpret_cast<char*>(bytes.data()), bytes.size(), got, problem)) {
+    return "cache file could not be read: " + problem;
+  }
+  bytes.resize(got);
+  if (std::string header = nav_blob::CheckHeader(bytes, size); !header.empty()) {
+    bytes.clear();
+    return "cache file rejected: " + header;
+  }
+  // One byte more than the header promises tells a file that grew since it was opened.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t payload = 0;
+  if (!file.Read(reinterpret_cast<char*>(bytes.data()) + got, bytes.size() - got, payload, problem)) {
+    bytes.clear();
+    return "cache file could not be read: " + problem;
+  }
+  if (got + payload != size) {
+    bytes.clear();
+    return "cache file changed while it was read";
+  }
+  bytes.resize(static_cast<std::size_t>(size));
   return {};
 }
 
@@ -43,7 +70,7 @@ std::string ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t
 // target: readers see the old file or the new one, never a partial one.
 std::string WriteFileAtomically(const std::filesystem::path& path,
                                 const std::vector<std::uint8_t>& bytes) {
-  std::string temp = path.string() + ".tmp-XXXXXX";
+  std::string temp = path.string() + kTemporaryMark + "XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return "cannot create a temporary cache file: " + ErrnoText();
   std::size_t written = 0;
@@ -71,6 +98,29 @@ std::string Hex16(std::uint64_t value) {
 }
 
 }  // namespace
+
+int RemoveStaleCacheTemporaries(const std::filesystem::path& cacheDir, std::chrono::seconds olderThan) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(cacheDir, error);
+  if (error) return 0;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  int removed = 0;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    // Only names this file gives its temporaries: navmesh-<hash>.bin.tmp-<six characters>.
+    const std::string name = entry.path().filename().string();
+    const std::size_t mark = name.find(std::string(".bin") + kTemporaryMark);
+    if (name.rfind("navmesh-", 0) != 0 || mark == std::string::npos ||
+        name.size() != mark + 4 + std::strlen(kTemporaryMark) + 6) {
+      continue;
+    }
+    // A regular file, not followed through a link; a young one may be another game's write.
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+    const auto modified = entry.last_write_time(error);
+    if (error || now - modified < olderThan) continue;
+    if (std::filesystem::remove(entry.path(), error)) ++removed;
+  }
+  return removed;
+}
 
 std::filesystem::path NavCacheFile(const std::filesystem::path& cacheDir, std::uint64_t inputHash) {
   return cacheDir / ("navmesh-" + Hex16(inputHash) + ".bin");

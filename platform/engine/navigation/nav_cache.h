@@ -1,6 +1,7 @@
 #pragma once
 // Reads a baked navigation mesh from a cache folder, or bakes it and refreshes the cache.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,12 @@ struct NavLoadResult {
   std::filesystem::path cacheFile;  // the file read or written
   explicit operator bool() const { return mesh != nullptr; }
 };
+
+// Removes the temporary files a write of the cache left behind when the game was killed during
+// it (navmesh-<hash>.bin.tmp-<six characters>), once they are `olderThan` old: a younger one may
+// be another game's write in progress. Nothing else in the folder is touched. The count removed.
+int RemoveStaleCacheTemporaries(const std::filesystem::path& cacheDir,
+                                std::chrono::seconds olderThan = std::chrono::minutes(5));
 
 // "<cacheDir>/navmesh-<16 hex digits of the input hash>.bin".
 std::filesystem::path NavCacheFile(const std::filesystem::path& cacheDir, std::uint64_t inputHash);

@@ -1,5 +1,6 @@
 #include "platform/engine/navigation/nav_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,47 +9,13 @@
 #include <DetourCommon.h>
 
 #include "platform/engine/navigation/nav_blob.h"
+#include "platform/engine/navigation/nav_tile_check.h"
 
 namespace engine {
 namespace {
 
 bool IsFinite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-std::uint64_t Align4(std::uint64_t bytes) { return (bytes + 3) & ~std::uint64_t{3}; }
-
-// Detour's addTile trusts the counts in the tile header and lays its arrays out from them, so
-// the counts must add up to exactly the bytes we have before Detour sees them.
-std::string CheckTileLayout(std::span<const std::uint8_t> tile) {
-  if (tile.size() < sizeof(dtMeshHeader)) return "tile data is shorter than its header";
-  if (tile.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return "tile data is too large";
-  }
-  dtMeshHeader h;
-  std::memcpy(&h, tile.data(), sizeof h);
-  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
-    return "tile data has a foreign magic or version";
-  }
-  for (const int count : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount,
-                          h.detailVertCount, h.detailTriCount, h.bvNodeCount, h.offMeshConCount}) {
-    if (count < 0) return "tile data has a negative element count";
-  }
-  if (h.polyCount == 0 || h.offMeshBase < 0 || h.offMeshBase > h.polyCount) {
-    return "tile data has no polygons or a bad off-mesh range";
-  }
-  auto bytes = [](std::uint64_t size, int count) { return Align4(size * static_cast<std::uint64_t>(count)); };
-  const std::uint64_t expected =
-      Align4(sizeof(dtMeshHeader)) + bytes(3 * sizeof(float), h.vertCount) +
-      bytes(sizeof(dtPoly), h.polyCount) + bytes(sizeof(dtLink), h.maxLinkCount) +
-      bytes(sizeof(dtPolyDetail), h.detailMeshCount) + bytes(3 * sizeof(float), h.detailVertCount) +
-      bytes(4, h.detailTriCount) + bytes(sizeof(dtBVNode), h.bvNodeCount) +
-      bytes(sizeof(dtOffMeshConnection), h.offMeshConCount);
-  if (expected != tile.size()) {
-    return "tile data is " + std::to_string(tile.size()) + " bytes, its header describes " +
-           std::to_string(expected);
-  }
-  return {};
 }
 
 }  // namespace
@@ -109,7 +76,7 @@ NavMeshResult NavMesh::Load(std::span<const std::uint8_t> blob) {
     result.error = read.error;
     return result;
   }
-  if (auto problem = CheckTileLayout(read.payload); !problem.empty()) {
+  if (auto problem = CheckNavTile(read.payload); !problem.empty()) {
     result.error = problem;
     return result;
   }
@@ -140,7 +107,17 @@ float NavMesh::AgentMaxClimb() const { return TileHeader().walkableClimb; }
 std::optional<NavPoint> NavMesh::FindNearest(const Vec3& point, const Vec3& halfExtents) const {
   // Detour quantises coordinates to integers; a NaN or infinity there is undefined behaviour.
   if (!IsFinite(point) || !IsFinite(halfExtents)) return std::nullopt;
-  const Vec3 extents = glm::abs(halfExtents);
+  // Detour walks its tile grid over the whole search box, and its squared distances overflow
+  // for points far enough away (its search then uses a point it never found). So a point many
+  // level-widths from the mesh has nothing near it, and the box never reaches past the mesh.
+  const dtMeshHeader& tile = TileHeader();
+  Vec3 extents = glm::abs(halfExtents);
+  for (int axis = 0; axis < 3; ++axis) {
+    const float reach = 10.0f * std::max(tile.bmax[axis] - tile.bmin[axis], 1.0f);
+    if (point[axis] < tile.bmin[axis] - reach || point[axis] > tile.bmax[axis] + reach) return std::nullopt;
+    const float wholeMesh = std::max(point[axis] - tile.bmin[axis], tile.bmax[axis] - point[axis]) + 1.0f;
+    extents[axis] = std::min(extents[axis], wholeMesh);
+  }
   NavPoint found{point, 0};
   // Detour reports success with a zero polygon (and leaves the point untouched) when nothing is
   // in reach, so the polygon is what tells.

@@ -55,7 +55,13 @@ NavCrowdSettings NavigationService::DefaultCrowdSettings() {
 NavigationService::NavigationService(Runtime& runtime, NavCrowdSettings crowdSettings)
     : runtime_(runtime),
       crowdSettings_(crowdSettings),
-      cacheDir_(runtime.dataFolders().data / "navcache") {}
+      cacheDir_(runtime.dataFolders().data / "navcache") {
+  // Writes cut short by a kill leave temporaries that no later write reuses.
+  if (const int removed = RemoveStaleCacheTemporaries(cacheDir_); removed > 0) {
+    runtime.log().Info("navigation cache: removed " + std::to_string(removed) +
+                       " temporary files left by an interrupted write in " + cacheDir_.string());
+  }
+}
 
 NavigationService::~NavigationService() {
   crowd_.reset();

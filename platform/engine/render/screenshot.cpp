@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/engine/base/regular_file.h"
 #include "platform/engine/render/gl.h"
 
 namespace engine {
@@ -37,8 +38,19 @@ bool WritePng(const std::filesystem::path& path, const Pixels& pixels, std::stri
     error = "nothing to write to " + path.string();
     return false;
   }
-  if (!stbi_write_png(path.string().c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4)) {
-    error = "cannot write the screenshot " + path.string();
+  // Encoded in memory and written by the game's own writer, so a named pipe or a device at the
+  // path is refused rather than waited on.
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4)) {
+    error = "cannot encode the screenshot for " + path.string();
+    return false;
+  }
+  std::string problem;
+  if (!ReplaceRegularFile(path, png, ".tmp", problem)) {
+    error = "cannot write the screenshot: " + problem;
     return false;
   }
   return true;

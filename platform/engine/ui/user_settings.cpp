@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/base/regular_file.h"
 
 namespace engine {
 namespace {
 
+// A handful of values: anything much larger is not a settings file of ours.
+constexpr size_t kMaxSettingsFileBytes = 64 << 10;
+
+// NaN has no side to clamp to; an infinity (or a number beyond float range) has one.
 float Within(float value, float lo, float hi, float fallback) {
-  if (!std::isfinite(value)) return fallback;
+  if (std::isnan(value)) return fallback;
   return std::clamp(value, lo, hi);
 }
 
@@ -27,16 +32,26 @@ void UserSettings::Clamp() {
 
 UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
   UserSettings s;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return s;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  std::string problem;
+  switch (ReadRegularFile(file, kMaxSettingsFileBytes, text, problem)) {
+    case FileStatus::Missing:
+      return s;
+    case FileStatus::Failed:
+      log.Warning("settings file cannot be read (" + problem + "); using the default settings");
+      return s;
+    case FileStatus::Ok:
+      break;
+  }
   try {
-    const nlohmann::json j = nlohmann::json::parse(text.str());
+    const nlohmann::json j = nlohmann::json::parse(text);
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     auto number = [&](const char* key, float& into) {
-      if (j.contains(key)) into = j.at(key).get<float>();
+      if (!j.contains(key)) return;
+      // Read wide: a double beyond float range does not fit a float, so it is brought to the
+      // float range's edge first and clamped to the setting's range after.
+      constexpr double kFloatMax = std::numeric_limits<float>::max();
+      into = static_cast<float>(std::clamp(j.at(key).get<double>(), -kFloatMax, kFloatMax));
     };
     auto flag = [&](const char* key, bool& into) {
       if (j.contains(key)) into = j.at(key).get<bool>();
@@ -63,18 +78,9 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
                             {"vsync", settings.vsync}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << j.dump(2) << "\n";
-    if (!out.good()) {
-      log.Warning("cannot write the settings file " + temp.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    log.Warning("cannot replace the settings file " + file.string() + ": " + ec.message());
+  std::string problem;
+  if (!ReplaceRegularFile(file, j.dump(2) + "\n", ".tmp", problem)) {
+    log.Warning("cannot write the settings file: " + problem);
     return false;
   }
   return true;

@@ -175,13 +175,21 @@ TEST_F(LogFileTest, FileSinkThatCannotOpenDropsLinesWithoutFailing) {
   EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
 }
 
-TEST_F(LogFileTest, FileSinkRefusesAPipeOrAFolderInTheLogsPlaceWithOneNote) {
+TEST_F(LogFileTest, FileSinkRefusesAPipeAFolderOrALinkInTheLogsPlaceWithOneNote) {
   const std::filesystem::path pipe = folder_ / "pipe.log";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::filesystem::path folder = folder_ / "folder.log";
   std::filesystem::create_directories(folder);
+  // A link planted in the log's place would send the game's lines (and its appends) elsewhere.
+  const std::filesystem::path outside = folder_ / "outside.txt";
+  std::ofstream(outside) << "someone else's file\n";
+  const std::filesystem::path link = folder_ / "link.log";
+  std::filesystem::create_symlink(outside, link);
+  const std::filesystem::path dangling = folder_ / "dangling.log";
+  std::filesystem::create_symlink(folder_ / "made-by-the-log.txt", dangling);
   for (const auto& refused : std::vector<std::pair<std::filesystem::path, std::string>>{
-           {pipe, "is a named pipe"}, {folder, "is a directory"}}) {
+           {pipe, "is a named pipe"}, {folder, "is a directory"}, {link, "is a symbolic link"},
+           {dangling, "is a symbolic link"}}) {
     // Named, not bound: clang 14's lambdas cannot capture structured bindings.
     const std::filesystem::path& file = refused.first;
     const std::string& reason = refused.second;
@@ -207,6 +215,33 @@ TEST_F(LogFileTest, FileSinkRefusesAPipeOrAFolderInTheLogsPlaceWithOneNote) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(ReadLines(outside), std::vector<std::string>{"someone else's file"});
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "made-by-the-log.txt"));
+}
+
+TEST_F(LogFileTest, ALogThatWouldPassItsLimitIsMovedAsideKeepingOneOldCopy) {
+  const std::filesystem::path file = folder_ / "game.log";
+  const std::filesystem::path old = folder_ / "game.log.1";
+  constexpr uint64_t kLimit = 4000;
+  const std::string text(90, 'x');
+  // A log already past its limit from an earlier run starts afresh at once.
+  std::ofstream(file) << std::string(kLimit + 10, 'o') << "\n";
+  {
+    Log log;
+    log.AddSink(std::make_shared<FileSink>(file, kLimit));
+    for (int i = 0; i < 200; ++i) log.Info(text + " " + std::to_string(i));
+  }
+  ASSERT_TRUE(std::filesystem::exists(old));
+  EXPECT_LE(std::filesystem::file_size(file), kLimit);
+  EXPECT_LE(std::filesystem::file_size(old), kLimit);
+  // Nothing but the log and its one old copy; the newest lines are in the log, whole.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 2u);
+  const std::vector<std::string> lines = ReadLines(file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().ends_with("[info] " + text + " 199")) << lines.back();
+  for (const std::string& line : ReadLines(old)) EXPECT_NE(line.find("[info] " + text), std::string::npos) << line;
 }
 
 }  // namespace

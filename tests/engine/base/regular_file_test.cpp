@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,86 @@ TEST_F(RegularFileTest, AppendingCreatesAFileButRefusesAPipeOrAFolderWithoutBloc
       });
       EXPECT_EQ(problem, "");
       if (reader >= 0) close(reader);
+    }
+  }
+}
+
+TEST_F(RegularFileTest, AppendingWithoutFollowingLinksRefusesALinkAndLeavesItsTargetAlone) {
+  const std::filesystem::path outside = Write("outside.txt", "kept");
+  std::filesystem::create_symlink(outside, folder_ / "linked.log");
+  std::filesystem::create_symlink(folder_ / "nowhere.txt", folder_ / "dangling.log");
+  for (const char* name : {"linked.log", "dangling.log"}) {
+    SCOPED_TRACE(name);
+    RegularFile opened;
+    std::string error;
+    EXPECT_EQ(RegularFile::OpenForAppending(folder_ / name, opened, error, Links::Refuse), FileStatus::Failed);
+    EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
+    EXPECT_FALSE(opened.IsOpen());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "nowhere.txt")) << "the dangling link's target was created";
+  std::string kept;
+  std::string error;
+  ASSERT_EQ(ReadRegularFile(outside, 100, kept, error), FileStatus::Ok);
+  EXPECT_EQ(kept, "kept");
+}
+
+// What may be found where the writer puts its temporary file or its result, and what must come
+// of it: never a block, never a write through a link or into a pipe.
+struct InTheWayCase {
+  const char* what;
+  std::function<void(const std::filesystem::path& target, const std::filesystem::path& temp)> plant;
+  bool written;
+  const char* reason;  // when not written
+};
+
+TEST_F(RegularFileTest, ReplacingAFileNeverWritesThroughWhatWasPlantedInItsWayNorBlocks) {
+  const std::filesystem::path outside = folder_ / "outside.txt";
+  const std::vector<InTheWayCase> cases = {
+      {"nothing", [](const auto&, const auto&) {}, true, ""},
+      {"an old file", [](const auto& target, const auto&) { std::ofstream(target) << "old"; }, true, ""},
+      {"a temporary left by a crash",
+       [](const auto&, const auto& temp) { std::ofstream(temp) << "half a fi"; }, true, ""},
+      {"a link as the temporary",
+       [&](const auto&, const auto& temp) { std::filesystem::create_symlink(outside, temp); }, true, ""},
+      {"a dangling link as the temporary",
+       [&](const auto&, const auto& temp) { std::filesystem::create_symlink(folder_ / "made.txt", temp); }, true, ""},
+      {"a pipe as the temporary", [](const auto&, const auto& temp) { mkfifo(temp.c_str(), 0600); }, true, ""},
+      {"a link as the file",
+       [&](const auto& target, const auto&) { std::filesystem::create_symlink(outside, target); }, true, ""},
+      {"a folder as the temporary",
+       [](const auto&, const auto& temp) { std::filesystem::create_directory(temp); }, false, "is a directory"},
+      {"a pipe as the file", [](const auto& target, const auto&) { mkfifo(target.c_str(), 0600); }, false,
+       "is a named pipe"},
+      {"a folder as the file",
+       [](const auto& target, const auto&) { std::filesystem::create_directory(target); }, false, "is a directory"},
+  };
+  for (const InTheWayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path place = folder_ / "case";
+    std::filesystem::remove_all(place);
+    std::filesystem::create_directory(place);
+    std::ofstream(outside, std::ios::trunc) << "outside";
+    const std::filesystem::path target = place / "settings.json";
+    const std::filesystem::path temp = place / "settings.json.tmp";
+    c.plant(target, temp);
+    const std::string problem = sf_test::RunInChildWithin(5s, [&]() -> std::string {
+      std::string error;
+      const bool ok = ReplaceRegularFile(target, "new", ".tmp", error);
+      if (ok != c.written) return ok ? "was written" : "was not written: " + error;
+      if (!ok && error.find(c.reason) == std::string::npos) return "wrong reason: " + error;
+      return {};
+    });
+    EXPECT_EQ(problem, "");
+    std::string text;
+    std::string error;
+    ASSERT_EQ(ReadRegularFile(outside, 100, text, error), FileStatus::Ok);
+    EXPECT_EQ(text, "outside") << "written through a link";
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "made.txt")) << "a link's target was created";
+    if (c.written) {
+      EXPECT_FALSE(std::filesystem::is_symlink(target));
+      ASSERT_EQ(ReadRegularFile(target, 100, text, error), FileStatus::Ok) << error;
+      EXPECT_EQ(text, "new");
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp))) << "the temporary stayed";
     }
   }
 }

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -48,10 +51,26 @@ TEST_F(ApplicationTest, OverlongLinksAreRefused) {
 }
 
 TEST_F(ApplicationTest, SchemesAndIdentifierComeFromTheBuildSettings) {
-  WriteContent("build.json", R"({"applicationId": "org.example.test", "linkSchemes": ["market", "https"]})");
+  WriteContent("build.json", R"({"applicationId": "org.example.test", "linkSchemes": ["market", "https", "http"]})");
   Restart();
   EXPECT_EQ(runtime().app().identifier(), "org.example.test");
-  EXPECT_EQ(runtime().app().CheckLink("market://details?id=x"), "");
+  EXPECT_EQ(runtime().app().CheckLink("http://example.org/"), "");
+  // Only web links reach the desktop; the build's other scheme is dropped, with a line saying so.
+  EXPECT_EQ(runtime().app().CheckLink("market://details?id=x"), "the scheme 'market' is not allowed");
+  ASSERT_EQ(runtime().build().warnings.size(), 1u);
+  EXPECT_NE(runtime().build().warnings[0].find("\"linkSchemes\": the scheme 'market' is dropped"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, ADesktopWithoutTheLinkOpenerIsLogged) {
+  Restart();  // the desktop's own opener, not the recorder
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  setenv("PATH", "/nonexistent-for-this-test", 1);
+  const bool handedOver = runtime().app().OpenLink("https://example.org/");
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_FALSE(handedOver);
+  EXPECT_EQ(logs().Count(engine::LogLevel::Warning, "link not opened: the desktop's link opener xdg-open cannot be started"),
+            1u);
 }
 
 TEST_F(ApplicationTest, ABadBuildSettingsFileIsReportedByName) {

@@ -45,7 +45,7 @@ TEST_F(BuildSettingsTest, MissingFileKeepsTheDefaults) {
 TEST_F(BuildSettingsTest, GoodFileSetsWhatItNames) {
   std::ofstream(File()) << R"({"dataFolderName": "Squad", "storeFileName": "keys.db",
                                "firstScene": "Menu", "sceneAliases": {"Start": "Menu"},
-                               "linkSchemes": ["https", "mailto"]})";
+                               "linkSchemes": ["https", "http"]})";
   std::string error;
   const std::optional<BuildSettings> settings = BuildSettings::Read(content_, error);
   ASSERT_TRUE(settings.has_value()) << error;
@@ -54,7 +54,36 @@ TEST_F(BuildSettingsTest, GoodFileSetsWhatItNames) {
   EXPECT_EQ(settings->logFileName, BuildSettings{}.logFileName);
   EXPECT_EQ(settings->firstScene, "Menu");
   EXPECT_EQ(settings->sceneAliases.at("Start"), "Menu");
-  EXPECT_EQ(settings->linkSchemes, (std::vector<std::string>{"https", "mailto"}));
+  EXPECT_EQ(settings->linkSchemes, (std::vector<std::string>{"https", "http"}));
+  EXPECT_TRUE(settings->warnings.empty());
+}
+
+// Only web links may reach the desktop's opener: any other scheme is dropped, and said.
+TEST_F(BuildSettingsTest, LinkSchemesOtherThanTheWebsAreDroppedWithALineNamingEach) {
+  const struct {
+    const char* schemes;
+    std::vector<std::string> kept;
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {R"(["https", "file"])", {"https"}, {"file"}},
+      {R"(["javascript", "HTTPS", "data", "http"])", {"https", "http"}, {"javascript", "data"}},
+      {R"(["mailto"])", {}, {"mailto"}},
+      {R"(["https", "https"])", {"https"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.schemes);
+    std::ofstream(File(), std::ios::trunc) << R"({"linkSchemes": )" << c.schemes << "}";
+    std::string error;
+    const std::optional<BuildSettings> settings = BuildSettings::Read(content_, error);
+    ASSERT_TRUE(settings.has_value()) << error;
+    EXPECT_EQ(settings->linkSchemes, c.kept);
+    ASSERT_EQ(settings->warnings.size(), c.dropped.size());
+    for (size_t i = 0; i < c.dropped.size(); ++i) {
+      EXPECT_NE(settings->warnings[i].find("the scheme '" + c.dropped[i] + "' is dropped"), std::string::npos)
+          << settings->warnings[i];
+      EXPECT_EQ(settings->warnings[i].rfind(File().string() + ": \"linkSchemes\"", 0), 0u) << settings->warnings[i];
+    }
+  }
 }
 
 struct BadBuildFile {

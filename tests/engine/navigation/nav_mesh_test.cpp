@@ -1,12 +1,15 @@
 #include "platform/engine/navigation/nav_mesh.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "tests/engine/navigation/nav_test_level.h"
+#include "tests/support/bounded_child.h"
 
 namespace engine {
 namespace {
@@ -205,6 +208,23 @@ TEST_F(NavMeshQueryTest, NearestPointsLieOnTheFloorOutsideTheWallsReach) {
   EXPECT_NEAR(nearest->position.x, -5, 1e-4f);
   EXPECT_NEAR(nearest->position.y, 0, 0.15f);
   EXPECT_FALSE(mesh->FindNearest({-5, 10, 0}, {1, 2, 1}));
+}
+
+// Detour walks its tile grid over the whole search box and squares distances in floats: a huge
+// box or a point far enough away must neither hang, nor crash, nor lose the floor. Run in a
+// child, so a hang or a crash fails this test alone.
+TEST_F(NavMeshQueryTest, FarPointsAndHugeSearchBoxesAnswerWithoutHangingOrCrashing) {
+  const std::string problem = sf_test::RunInChildWithin(std::chrono::seconds(10), [&]() -> std::string {
+    if (mesh->FindNearest({1e20f, 0, 0}, Vec3(1e30f))) return "a point 1e20 m away found the floor";
+    if (mesh->SamplePosition({-3e19f, 0, 2e19f}, 3e38f)) return "a point 3e19 m away found the floor";
+    const auto near = mesh->FindNearest({-5, 0, 0}, Vec3(1e30f));
+    if (!near || std::fabs(near->position.x + 5) > 1e-3f) return "the floor under a huge box was not found";
+    if (!mesh->SamplePosition({-5, 0.1f, 0}, std::numeric_limits<float>::max())) return "no sample with a huge radius";
+    const auto edge = mesh->FindNearest({-40, 0, 0}, Vec3(1e9f));
+    if (!edge || edge->position.x > -8) return "a point beside the level did not find its edge";
+    return {};
+  });
+  EXPECT_EQ(problem, "");
 }
 
 TEST_F(NavMeshQueryTest, SerializedMeshLoadsBackTheSame) {
