@@ -67,7 +67,11 @@ void GunFire::OnUpdate() {
     weapon->ammo = weapon->magazineSize;
     weapon->reloadEnds = kNoReload;
   }
-  if (now < weapons->lastSwitchTime + weapon->readyTime) return;
+  if (now < weapons->lastSwitchTime + weapon->readyTime) {
+    // Still coming up after a switch: a pull now is spent, not kept for a shot once ready.
+    weapon->TakeTriggerPull();
+    return;
+  }
   FireGun(*weapon, now, deltaTime);
 }
 

@@ -47,6 +47,11 @@ enum class Button : uint8_t {
   Melee,
   Pause,
   Reload,  // refills a partly spent magazine
+  // Gun switching: the gun taken from the store, the pistol, the knife, and the next one carried.
+  PrimaryWeapon,
+  Sidearm,
+  Knife,
+  NextWeapon,
   Count
 };
 
