@@ -28,6 +28,9 @@ class GunSelectionScript : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> GunStats;
   std::vector<int32_t> gunPrices;                 // shown for every gun, charged for gun 1 only
   engine::Ref<engine::Label> gunPrice;
+  // The guns' buttons by store index, each with the children "Owned" (shown for a gun the
+  // player has) and "Chosen" (shown for the gun going into the mission); both kept every frame.
+  std::vector<engine::Ref<engine::SceneObject>> GunButtons;
 
   void SelectedGunIndex(int index);  // shows one gun; an owned one becomes the starting gun
   void Buygun();                     // buys gun 1 when it is the one shown
@@ -45,6 +48,7 @@ class GunSelectionScript : public engine::Component {
 
  private:
   void OwnedGunChosen(int32_t index);
+  void MarkGunButtons();
   int32_t currentGunIndex = 0;  // the store index shown last
 };
 
