@@ -25,8 +25,10 @@ const char* Usage() {
          "  --seed S           seed of the random generator, for exact replays\n"
          "  --screenshot PATH  (window) write the last frame as a PNG to PATH; with --frames N, after N frames\n"
          "  --trace-npc NAME   print the decisions of the NPC named NAME as they happen\n"
-         "  --autoplay         the bot plays one mission headless and prints its summary line\n"
-         "  --level N          (autoplay) the level to play, 0 to 14 (default 0)\n"
+         "  --autoplay         the bot plays one mission and prints its summary line; in a window it\n"
+         "                     plays at real speed, the same run as headless\n"
+         "  --level N          the level the bot plays (default 0); in a window without the bot,\n"
+         "                     start that mission directly\n"
          "  --hold-fire        (autoplay) the bot never fires\n"
          "  --missions N       (autoplay) play N missions in one process, level and seed +1 each\n"
          "  --help             show this text\n"
@@ -105,6 +107,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--level needs a level number from 0, not '" + text + "'";
         return false;
       }
+      options.levelGiven = true;
     } else if (arg == "--missions") {
       if (!value(text)) return false;
       if (!ParseNumber(text, options.missions) || options.missions < 1) {

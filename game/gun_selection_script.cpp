@@ -9,8 +9,6 @@
 namespace game {
 namespace {
 
-// The store's guns sit in the weapon set's slots from this one on.
-constexpr int32_t kFirstStoreSlot = 2;
 constexpr int32_t kGunForCoins = 1;
 constexpr int32_t kLastGun = 6;
 

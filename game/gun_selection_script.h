@@ -16,6 +16,9 @@
 
 namespace game {
 
+// The store's guns sit in the weapon set's slots from this one on.
+inline constexpr int32_t kFirstStoreSlot = 2;
+
 class GunSelectionScript : public engine::Component {
  public:
   // Scene settings; the three arrays are indexed by store index and hold seven entries.

@@ -142,4 +142,16 @@ bool GameWindow::Frame(float seconds) {
   return !quit_ && !runtime_.app().quitRequested();
 }
 
+bool GameWindow::ShowFrame(float seconds) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) quit_ = true;
+  }
+  ApplySettings();
+  runtime_.Frame(seconds);
+  Draw(seconds);
+  window_->Swap();
+  return !quit_ && !runtime_.app().quitRequested();
+}
+
 }  // namespace window
