@@ -108,7 +108,9 @@ TEST_F(PointerLock, AClickOnEmptySpaceOfEveryMenuLeavesThePointerFreeAndTheNextB
     EXPECT_FALSE(input().pointerLocked());
     Click(CentreOf(c.button));
     EXPECT_FALSE(input().pointerLocked());
-    if (*c.shows) EXPECT_TRUE(Shown(c.shows));
+    if (*c.shows) {
+      EXPECT_TRUE(Shown(c.shows));
+    }
     if (*c.loads) {
       RunUntil([&] { return runtime().activeSceneName() == c.loads; }, 30);
       EXPECT_EQ(runtime().activeSceneName(), c.loads);
@@ -224,7 +226,9 @@ TEST_F(MissionPointer, TheHealthButtonAnswersItsKeyInLivePlayAndAnAdPanelFreesTh
   // The stand-in networks may still be loading their first video: ask again until one shows.
   for (int tries = 0; tries < 10 && !runtime().Find("AdTestPanel"); ++tries) {
     Draw(60);
-    if (!runtime().Find("AdTestPanel")) ASSERT_TRUE(engine::ui::Press(runtime(), "Canvas/WatchVideoButton"));
+    if (!runtime().Find("AdTestPanel")) {
+      ASSERT_TRUE(engine::ui::Press(runtime(), "Canvas/WatchVideoButton"));
+    }
     Draw(2);
   }
   ASSERT_NE(runtime().Find("AdTestPanel"), nullptr) << "the rewarded video's panel is up";
