@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/frame_pacer.h"
 #include "app/replay_settings.h"
 #include "bot/autoplay.h"
 #include "game/level_table.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/base/heap.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
+#include "platform/window/game_window.h"
 
 namespace app {
 namespace {
@@ -24,7 +26,7 @@ namespace {
 constexpr float kSecondsAfterTheLimit = 30.0f;
 constexpr auto kMenuWallClockLimit = std::chrono::seconds(180);
 
-enum class MissionEnd { Result, Stuck, Broken };
+enum class MissionEnd { Result, Stuck, Broken, Closed };
 
 struct Summary {
   int level = 0;
@@ -35,10 +37,11 @@ struct Summary {
   bool seeded = false;
   int healthLeft = 0;    // the health bar at the end, in hundredths
   int triggerPulls = 0;
+  long frames = 0;       // frames the runtime ran, from the splash to the result panel
 };
 
 MissionEnd PlayMission(const Options& options, const std::filesystem::path& contentDir, int level, uint64_t seed,
-                       Summary& summary) {
+                       bool windowed, Summary& summary) {
   engine::RuntimeConfig config;
   config.contentDir = contentDir;
   config.dataDir = options.dataDir;
@@ -68,6 +71,14 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   settings.seed = seed;
   settings.fire = !options.holdFire;
   bot::Autoplay player(runtime, settings);
+  // Watched in a window: the same frames, shown and paced to the clock.
+  std::unique_ptr<window::GameWindow> shown;
+  if (windowed) {
+    std::string problem;
+    shown = window::GameWindow::Open(runtime, problem);
+    if (!shown) std::cerr << "squadfire: " << problem << "; the bot plays headless\n";
+  }
+  FramePacer pacer(options.frameTime);
   const game::LevelRow* row = game::FindLevelRow(level);
   const long frameLimit = static_cast<long>((row->timeLimitSeconds + kSecondsAfterTheLimit) / options.frameTime);
   const auto menuDeadline = std::chrono::steady_clock::now() + kMenuWallClockLimit;
@@ -88,7 +99,13 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
       summary.triggerPulls = player.shotsFired();
       return MissionEnd::Result;
     }
-    runtime.Frame(options.frameTime);
+    if (shown) {
+      if (!shown->ShowFrame(options.frameTime)) return MissionEnd::Closed;
+      pacer.Wait();
+    } else {
+      runtime.Frame(options.frameTime);
+    }
+    ++summary.frames;
   }
   std::cerr << "squadfire: autoplay of level " << level << " seed " << seed << " found no result panel after "
             << missionFrames << " frames of the mission; it was at " << player.whereabouts() << "\n";
@@ -97,7 +114,8 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
 
 void PrintSummary(const Summary& summary) {
   // How hard the fight was, for level designers (tools/bot_table); the summary stays last.
-  std::printf("mission health_left=%d trigger_pulls=%d\n", summary.healthLeft, summary.triggerPulls);
+  std::printf("mission health_left=%d trigger_pulls=%d frames=%ld\n", summary.healthLeft, summary.triggerPulls,
+              summary.frames);
   std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s\n", summary.level,
               summary.won ? "won" : "lost", summary.kills, summary.timeLeft, summary.coins,
               summary.seeded ? " seeded=1" : "");
@@ -115,7 +133,7 @@ long ResidentKilobytes() {
   return 0;
 }
 
-int RunAutoplay(const Options& options, const std::filesystem::path& contentDir) {
+int RunAutoplay(const Options& options, const std::filesystem::path& contentDir, bool windowed) {
   const int levels = static_cast<int>(game::kLevelTable.size());
   if (!game::FindLevelRow(options.level)) {
     std::cerr << "squadfire: --level " << options.level << " has no mission: levels are 0 to " << levels - 1 << "\n";
@@ -125,7 +143,7 @@ int RunAutoplay(const Options& options, const std::filesystem::path& contentDir)
     const int level = (options.level + mission) % levels;
     const uint64_t seed = options.seed + static_cast<uint64_t>(mission);
     Summary summary;
-    const MissionEnd end = PlayMission(options, contentDir, level, seed, summary);
+    const MissionEnd end = PlayMission(options, contentDir, level, seed, windowed, summary);
     // The mission's runtime is gone: its pages go back before the next one, as after a level.
     engine::ReturnFreedHeapPages();
     switch (end) {
@@ -133,6 +151,9 @@ int RunAutoplay(const Options& options, const std::filesystem::path& contentDir)
         return 2;
       case MissionEnd::Stuck:
         return 1;
+      case MissionEnd::Closed:
+        std::cerr << "squadfire: the window was closed; the bot stopped\n";
+        return 0;
       case MissionEnd::Result:
         break;
     }

@@ -29,7 +29,7 @@ struct Options {
   // the level and seed stepping up by one each time.
   bool autoplay = false;
   int level = 0;
-  bool levelGiven = false;
+  bool levelGiven = false;  // --level was on the command line
   bool holdFire = false;
   int missions = 1;
 };

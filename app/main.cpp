@@ -12,6 +12,10 @@
 #include "app/replay_settings.h"
 #include "app/window_run.h"
 #include "game/game_setup.h"
+#include "game/gun_selection_script.h"
+#include "game/level_table.h"
+#include "game/saved_keys.h"
+#include "game/scene_names.h"
 #include "npc/ai.h"
 #include "npc/behaviour_trace.h"
 #include "platform/engine/base/data_folders.h"
@@ -66,8 +70,8 @@ int main(int argc, char** argv) {
       std::printf("npc %s %s\n", watched.object().name().c_str(), decision.Describe().c_str());
     });
   }
-  // The bot plays headless on runtimes of its own.
-  if (options.autoplay) return app::RunAutoplay(options, options.contentDir.value_or(DefaultContentDir()));
+  // The bot plays on runtimes of its own, in a window when there is one.
+  if (options.autoplay) return app::RunAutoplay(options, options.contentDir.value_or(DefaultContentDir()), windowed);
   engine::RuntimeConfig config;
   config.contentDir = options.contentDir.value_or(DefaultContentDir());
   config.dataDir = options.dataDir;
@@ -90,7 +94,23 @@ int main(int argc, char** argv) {
   }
   engine::AddEngineServices(runtime, services);
 
-  const std::string scene = options.scene.value_or(runtime.build().firstScene);
+  std::string scene = options.scene.value_or(runtime.build().firstScene);
+  // --level in a window without the bot: straight into that mission, as the level selection
+  // would start it.
+  if (windowed && options.levelGiven && !options.scene) {
+    if (!game::FindLevelRow(options.level)) {
+      std::cerr << "squadfire: --level " << options.level << " has no mission: levels are 0 to "
+                << game::kLevelTable.size() - 1 << "\n";
+      return 2;
+    }
+    engine::KeyStore& keys = runtime.keys();
+    keys.SetInt(game::keys::kLevel, options.level);
+    // A store never visited leaves no gun chosen: the store's first gun, as opening it would.
+    if (keys.GetInt(game::keys::kCurrentGunIndex) < game::kFirstStoreSlot) {
+      keys.SetInt(game::keys::kCurrentGunIndex, game::kFirstStoreSlot);
+    }
+    scene = game::scenes::kGameplay;
+  }
   // A bad or unknown scene is reported by the runtime's log in one line.
   if (!runtime.StartScene(scene).empty()) return 2;
   int frames = 0;

@@ -3,6 +3,8 @@
 
 #include "camera/camera_control.h"
 
+#include "camera/aim_zoom.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -343,6 +345,7 @@ void CameraControl::Describe(engine::Describer<CameraControl>& d) {
 void RegisterCameraComponents() {
   fps::RegisterFpsComponents();
   engine::TypeRegistry::Instance().Register<CameraControl>("CameraControl");
+  engine::TypeRegistry::Instance().Register<AimZoom>("AimZoom");
 }
 
 }  // namespace camera

@@ -9,8 +9,6 @@
 namespace game {
 namespace {
 
-// The store's guns sit in the weapon set's slots from this one on.
-constexpr int32_t kFirstStoreSlot = 2;
 constexpr int32_t kGunForCoins = 1;
 constexpr int32_t kLastGun = 6;
 
@@ -34,6 +32,23 @@ void GunSelectionScript::OnStarted() {
 
 void GunSelectionScript::OnUpdate() {
   if (InGameCurreny) InGameCurreny->text = std::to_string(runtime().keys().GetInt(keys::kGameCurrency));
+  MarkGunButtons();
+}
+
+void GunSelectionScript::MarkGunButtons() {
+  const engine::KeyStore& keys = runtime().keys();
+  const int32_t chosen = keys.GetInt(keys::kCurrentGunIndex) - kFirstStoreSlot;
+  const bool gunForCoinsOwned = keys.GetInt(keys::kBuyGun1) == 1;
+  for (size_t i = 0; i < GunButtons.size(); ++i) {
+    engine::SceneObject* button = GunButtons[i].get();
+    if (!button) continue;
+    const auto index = static_cast<int32_t>(i);
+    for (engine::Transform* child : button->transform().children()) {
+      engine::SceneObject& mark = child->object();
+      if (mark.name() == "Owned") mark.SetActive(index != kGunForCoins || gunForCoinsOwned);
+      if (mark.name() == "Chosen") mark.SetActive(index == chosen);
+    }
+  }
 }
 
 void GunSelectionScript::SelectedGunIndex(int index) {
@@ -111,6 +126,7 @@ void GunSelectionScript::Describe(engine::Describer<GunSelectionScript>& d) {
   d.Field("GunStats", &GunSelectionScript::GunStats);
   d.Field("gunPrices", &GunSelectionScript::gunPrices);
   d.Field("gunPrice", &GunSelectionScript::gunPrice);
+  d.Field("GunButtons", &GunSelectionScript::GunButtons);
   d.Operation("SelectedGunIndex", &GunSelectionScript::SelectedGunIndex);
   d.Operation("Buygun", &GunSelectionScript::Buygun);
   d.Operation("Backbutton", &GunSelectionScript::Backbutton);

@@ -16,6 +16,9 @@
 
 namespace game {
 
+// The store's guns sit in the weapon set's slots from this one on.
+inline constexpr int32_t kFirstStoreSlot = 2;
+
 class GunSelectionScript : public engine::Component {
  public:
   // Scene settings; the three arrays are indexed by store index and hold seven entries.
@@ -28,6 +31,9 @@ class GunSelectionScript : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> GunStats;
   std::vector<int32_t> gunPrices;                 // shown for every gun, charged for gun 1 only
   engine::Ref<engine::Label> gunPrice;
+  // The guns' buttons by store index, each with the children "Owned" (shown for a gun the
+  // player has) and "Chosen" (shown for the gun going into the mission); both kept every frame.
+  std::vector<engine::Ref<engine::SceneObject>> GunButtons;
 
   void SelectedGunIndex(int index);  // shows one gun; an owned one becomes the starting gun
   void Buygun();                     // buys gun 1 when it is the one shown
@@ -45,6 +51,7 @@ class GunSelectionScript : public engine::Component {
 
  private:
   void OwnedGunChosen(int32_t index);
+  void MarkGunButtons();
   int32_t currentGunIndex = 0;  // the store index shown last
 };
 

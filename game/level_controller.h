@@ -82,6 +82,9 @@ class GameController : public engine::Component {
  protected:
   void OnStarted() override;
   void OnUpdate() override;
+  // After the frame's routines, so a panel one of them opened counts: allows the pointer lock
+  // for this frame only in live play.
+  void OnLateUpdate() override;
   // The scene ends: a health request still pending goes with it, so no later video heals.
   void OnDestroyed() override;
 
@@ -89,7 +92,11 @@ class GameController : public engine::Component {
   void StartLevel();
   // The pause input (Esc, the gamepad's Start, the on-screen pause) pauses a running mission as
   // the pause button does; not once the level has ended, nor while already paused.
+  // With the pause panel open the same input closes the settings panel if it is open, else
+  // resumes; once the level has ended it does nothing.
   void PauseOnInput();
+  // A mission running with no panel over it: no result, pause, settings or ad panel.
+  bool InLivePlay();
   void ShowKillCounter();
   void ShowHealthBar();
   // Activates or deactivates a panel or HUD part the scene may leave unset.

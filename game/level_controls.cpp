@@ -3,6 +3,8 @@
 #include "game/game_manager.h"
 #include "game/level_controller.h"
 #include "game/sound_manager.h"
+#include "platform/adsdk/test_panel.h"
+#include "platform/engine/ui/settings_panel.h"
 #include "platform/touch/touch_input.h"
 
 namespace game {
@@ -24,8 +26,31 @@ void GameController::PauseGame() {
 }
 
 void GameController::PauseOnInput() {
-  if (isFinishedLevel || (PauseScreen && PauseScreen->activeSelf())) return;
-  if (touch::Input(runtime()).pressed(touch::Button::Pause)) PauseGame();
+  if (isFinishedLevel || !touch::Input(runtime()).pressed(touch::Button::Pause)) return;
+  if (!PauseScreen || !PauseScreen->activeSelf()) {
+    PauseGame();
+    return;
+  }
+  // Back out one step: the settings panel over the pause panel first.
+  for (auto* settings : PauseScreen->GetComponentsInChildren<engine::SettingsPanel>()) {
+    if (settings->object().activeSelf()) {
+      settings->Close();
+      return;
+    }
+  }
+  ResumeGame();
+}
+
+bool GameController::InLivePlay() {
+  if (isFinishedLevel || runtime().clock().timeScale() == 0) return false;
+  for (const auto* panel : {&PauseScreen, &LevelFail, &SuccessScreen}) {
+    if (*panel && (*panel)->activeInHierarchy()) return false;
+  }
+  return runtime().Find(adsdk::AdTestPanel::kObjectName) == nullptr;
+}
+
+void GameController::OnLateUpdate() {
+  if (InLivePlay()) touch::Input(runtime()).AllowPointerLock();
 }
 
 void GameController::ResumeGame() {

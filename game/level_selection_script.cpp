@@ -57,7 +57,19 @@ void levelselectionScript::OnUpdate() {
 void levelselectionScript::SelectLevel(int lvl) {
   PlayClick();
   runtime().keys().SetInt(keys::kLevel, lvl);
+  // Only the level tapped last is marked.
+  if (chosenLevel_ >= 0) MarkChosen(chosenLevel_, false);
+  chosenLevel_ = lvl;
+  MarkChosen(lvl, true);
   if (auto* button = Nextbutton ? Nextbutton->GetComponent<engine::Button>() : nullptr) button->interactable = true;
+}
+
+void levelselectionScript::MarkChosen(int32_t level, bool shown) {
+  engine::SceneObject* button = runtime().Find("Lv" + std::to_string(level));
+  if (!button) return;
+  for (engine::Transform* child : button->transform().children()) {
+    if (child->object().name() == "Chosen") child->object().SetActive(shown);
+  }
 }
 
 void levelselectionScript::LoadGameplay() {

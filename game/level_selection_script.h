@@ -37,6 +37,9 @@ class levelselectionScript : public engine::Component {
 
  private:
   void OpenLevelButtons();
+  // Shows or hides the "Chosen" child of the level's button, when it has one.
+  void MarkChosen(int32_t level, bool shown);
+  int32_t chosenLevel_ = -1;  // the level tapped on this visit; -1 before the first
 };
 
 }  // namespace game

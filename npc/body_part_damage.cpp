@@ -24,6 +24,14 @@ void BodyPartDamage::ApplyDamage(const fps::Damage& hit) {
   body->ApplyDamage(scaled);
 }
 
+bool BodyPartDamage::alive() const {
+  const AI* npc = Agent();
+  const CharacterDamage* body = !npc ? nullptr
+                                : npc->CharacterDamageComponent ? npc->CharacterDamageComponent.get()
+                                                                : npc->GetComponent<CharacterDamage>();
+  return !body || !body->dead();
+}
+
 void BodyPartDamage::Describe(engine::Describer<BodyPartDamage>& d) {
   d.Field("AIComponent", &BodyPartDamage::AIComponent);
   d.Field("damageMultiplier", &BodyPartDamage::damageMultiplier);

@@ -19,6 +19,8 @@ class BodyPartDamage : public fps::DamageReceiver {
   // The agent this part names, or the first one above it; null when there is none.
   AI* Agent() const;
   void ApplyDamage(const fps::Damage& hit) override;
+  // As the NPC's body: a part of a dead NPC is dead too.
+  bool alive() const override;
 
   static void Describe(engine::Describer<BodyPartDamage>& d);
 };

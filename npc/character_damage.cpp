@@ -3,6 +3,7 @@
 #include "npc/ai.h"
 #include "npc/npc_registry.h"
 #include "npc/npc_spawner.h"
+#include "platform/engine/render/render_components.h"
 
 namespace npc {
 
@@ -62,6 +63,8 @@ void CharacterDamage::Die(AI* npc) {
   engine::NavAgent* feet = npc->agent ? npc->agent.get() : npc->GetComponent<engine::NavAgent>();
   if (feet) feet->SetEnabled(false);
   if (engine::Animator* animator = npc->AnimatorComponent.get()) animator->SetEnabled(false);
+  // The model lies dead: with its animator off, the figure shows its own state.
+  if (auto* figure = GetComponent<engine::PosedFigure>()) figure->state = engine::FigureState::Dead;
 }
 
 void CharacterDamage::Describe(engine::Describer<CharacterDamage>& d) {

@@ -32,22 +32,22 @@ SELECTION_CONTROLLER = "LevelSelectionController"
 LEVEL_COUNT = 15
 
 # The store's guns by store index: name, stat panel and price in coins. The price shows for every
-# gun and is charged for gun 1 only (the others are owned from the start); one rewarded video
-# (500 coins) pays for gun 1.
+# gun and is charged for gun 1 only; the others are owned from the start, so they show 0. One
+# rewarded video (500 coins) pays for gun 1.
 GUNS = [
     {"name": "Rifle", "price": 0, "color": "#3B3B3B", "size": [0.12, 0.2, 1.0],
      "stats": {"Damage": 34, "Fire rate": 60, "Accuracy": 70, "Range": 65}},
     {"name": "SMG", "price": 500, "color": "#2F3A46", "size": [0.12, 0.22, 0.7],
      "stats": {"Damage": 26, "Fire rate": 90, "Accuracy": 55, "Range": 40}},
-    {"name": "Shotgun", "price": 750, "color": "#5A3E2B", "size": [0.14, 0.18, 1.1],
+    {"name": "Shotgun", "price": 0, "color": "#5A3E2B", "size": [0.14, 0.18, 1.1],
      "stats": {"Damage": 90, "Fire rate": 20, "Accuracy": 35, "Range": 20}},
-    {"name": "Marksman", "price": 1000, "color": "#4A4F3A", "size": [0.12, 0.2, 1.25],
+    {"name": "Marksman", "price": 0, "color": "#4A4F3A", "size": [0.12, 0.2, 1.25],
      "stats": {"Damage": 60, "Fire rate": 35, "Accuracy": 85, "Range": 85}},
-    {"name": "Carbine", "price": 1250, "color": "#3D3D48", "size": [0.12, 0.2, 0.9],
+    {"name": "Carbine", "price": 0, "color": "#3D3D48", "size": [0.12, 0.2, 0.9],
      "stats": {"Damage": 38, "Fire rate": 70, "Accuracy": 72, "Range": 60}},
-    {"name": "Machine gun", "price": 1500, "color": "#33332B", "size": [0.16, 0.26, 1.2],
+    {"name": "Machine gun", "price": 0, "color": "#33332B", "size": [0.16, 0.26, 1.2],
      "stats": {"Damage": 40, "Fire rate": 85, "Accuracy": 45, "Range": 70}},
-    {"name": "Sniper", "price": 2000, "color": "#2B3A2F", "size": [0.1, 0.2, 1.5],
+    {"name": "Sniper", "price": 0, "color": "#2B3A2F", "size": [0.1, 0.2, 1.5],
      "stats": {"Damage": 100, "Fire rate": 10, "Accuracy": 95, "Range": 100}},
 ]
 
@@ -218,11 +218,26 @@ def stat_panel(index, gun):
     for row, (stat, value) in enumerate(shown_stats(index, gun).items()):
         y = 60 - row * 45
         rows.append(label(stat.replace(" ", ""), stat, (180, 40), (-80, y), font=24))
-        rows.append(image(stat.replace(" ", "") + "Bar", (140, 16), (100, y), color=(0.3, 0.8, 0.4, 1),
+        rows.append(image(stat.replace(" ", "") + "Bar", (140, 16), (80, y), color=(0.3, 0.8, 0.4, 1),
                           fill=min(value, 100) / 100.0))
+        rows.append(label(stat.replace(" ", "") + "Value", str(value), (40, 40), (178, y), font=22))
     return {"name": "Gun%dStats" % index, "active": index == 0,
             "components": [centred((400, 320), (-400, 0)), {"type": "Image", "color": [0, 0, 0, 0.5]}],
             "children": rows}
+
+
+def gun_selector(index, gun, on_click):
+    """A gun's button: its name, "OWNED" once the player has it, and a bright bar under it for
+    the gun going into the mission (the store script shows both every frame)."""
+    size = (150, 60)
+    return {"name": "Gun%dButton" % index,
+            "components": [centred(size, (-480 + index * 160, -280)),
+                           {"type": "Image", "color": [0.15, 0.2, 0.3, 0.95]},
+                           {"type": "Button", "onClick": list(on_click)}],
+            "children": [label("Text", gun["name"].upper(), (size[0], 30), (0, -4), font=18),
+                         label("Owned", "OWNED", (size[0], 16), (0, 19), font=12, color=(0.45, 0.95, 0.5, 1),
+                               active=False),
+                         image("Chosen", (size[0], 6), (0, -27), color=(1, 0.8, 0.2, 1), active=False)]}
 
 
 def gun_store():
@@ -230,8 +245,7 @@ def gun_store():
         return [call(STORE_CONTROLLER, "GunSelectionScript", operation, argument)]
 
     guns = [gun_model(i, gun) for i, gun in enumerate(GUNS)]
-    selectors = [button("Gun%dButton" % i, gun["name"].upper(), store("SelectedGunIndex", i),
-                        (-480 + i * 160, -280), size=(150, 60)) for i, gun in enumerate(GUNS)]
+    selectors = [gun_selector(i, gun, store("SelectedGunIndex", i)) for i, gun in enumerate(GUNS)]
     not_enough = panel("NotEnoughCash", "Not enough coins", [
         button("OkButton", "OK", [call("Canvas/NotEnoughCash", "PanelCloser", "Close")], (0, -40))])
     not_enough["components"].append({"type": "PanelCloser", "hide": ["Canvas/NotEnoughCash"]})
@@ -252,7 +266,8 @@ def gun_store():
              "Guns": ["Showroom/Turntable/" + g["name"] for g in guns],
              "GunStats": ["Canvas/Stats/Gun%dStats" % i for i in range(len(GUNS))],
              "gunPrices": [gun["price"] for gun in GUNS],
-             "gunPrice": "Canvas/PriceTag/Price"},
+             "gunPrice": "Canvas/PriceTag/Price",
+             "GunButtons": ["Canvas/GunSelectors/Gun%dButton" % i for i in range(len(GUNS))]},
             {"type": "dragCode", "speed": 20, "gun": "Showroom/Turntable"},
             {"type": "ControllerScript", "GameplayCanvas": "Showroom"}]},
         canvas([
@@ -294,7 +309,9 @@ def level_button(level):
                             "onClick": [call(SELECTION_CONTROLLER, "levelselectionScript", "SelectLevel", level)]}],
             "children": [label("Number", str(level + 1), (180, 60), (0, 15), font=40),
                          label("Caption", "LEVEL", (180, 30), (0, -30), font=20),
-                         lock]}
+                         lock,
+                         # The level chosen: a bright bar along the bottom.
+                         image("Chosen", (180, 8), (0, -51), color=(1, 0.8, 0.2, 1), active=False)]}
 
 
 def level_selection():

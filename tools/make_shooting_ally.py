@@ -236,16 +236,16 @@ WEAPONS = [
                   "aimSpread": 4.5, "magazineSize": 6, "reloadTime": 3.0, "recoilUp": 3.0, "recoilSide": 1.0,
                   "range": 40}},
     {"name": "Marksman", "size": [0.07, 0.12, 0.8],
-     "handling": {"damage": 55, "fireRate": 3, "automatic": False, "hipSpread": 1.5, "aimSpread": 0.15,
+     "handling": {"aimZoom": 2, "damage": 55, "fireRate": 3, "automatic": False, "hipSpread": 1.5, "aimSpread": 0.15,
                   "magazineSize": 10, "reloadTime": 2.5, "recoilUp": 1.8, "recoilSide": 0.4, "range": 250}},
     {"name": "Carbine", "size": [0.08, 0.12, 0.55],
      "handling": {"damage": 26, "fireRate": 11, "automatic": True, "hipSpread": 2.2, "aimSpread": 0.6,
                   "magazineSize": 30, "reloadTime": 2.0, "recoilUp": 0.6, "recoilSide": 0.3, "range": 150}},
-    {"name": "MachineGun", "size": [0.1, 0.16, 0.75],
+    {"name": "MachineGun", "title": "MACHINE GUN", "size": [0.1, 0.16, 0.75],
      "handling": {"damage": 28, "fireRate": 12, "automatic": True, "hipSpread": 3.5, "aimSpread": 1.5,
                   "magazineSize": 100, "reloadTime": 4.5, "recoilUp": 0.9, "recoilSide": 0.6, "range": 150}},
     {"name": "Sniper", "size": [0.07, 0.12, 0.95],
-     "handling": {"damage": 110, "fireRate": 0.8, "automatic": False, "hipSpread": 4.0, "aimSpread": 0.05,
+     "handling": {"aimZoom": 4, "damage": 110, "fireRate": 0.8, "automatic": False, "hipSpread": 4.0, "aimSpread": 0.05,
                   "magazineSize": 5, "reloadTime": 3.5, "recoilUp": 4.0, "recoilSide": 0.5, "range": 400,
                   "firstPersonAimInThirdPerson": True}},
 ]
@@ -255,7 +255,8 @@ SHOT_MASK = 0xFFFFFFFF & ~((1 << PLAYER_LAYER) | (1 << 11))
 
 
 def weapon_object(gun):
-    behaviour = {"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False)}
+    behaviour = {"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False),
+                 "displayName": gun.get("title", gun["name"].upper())}
     behaviour.update(gun["handling"])
     return {"name": gun["name"],
             "components": [behaviour,
@@ -283,7 +284,9 @@ def camera_rig():
               "components": [
                   {"type": "Camera", "fieldOfView": 60},
                   {"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 1, "loop": False}]}},
-                  {"type": "CameraControl", "playerObj": "Player", "offset": [0, 1.4], "clipMask": LEVEL_MASK}],
+                  {"type": "CameraControl", "playerObj": "Player", "offset": [0, 1.4], "clipMask": LEVEL_MASK},
+                  # The marksman rifle and the sniper magnify the view while aimed.
+                  {"type": "AimZoom", "player": "Player", "look": "CameraPivot"}],
               "children": [weapon]}
     return {"name": "CameraPivot", "position": [0, 1.6, 0],
             "components": [{"type": "MouseLook"}, {"type": "CameraAnimation"}],
@@ -644,11 +647,23 @@ def scene():
              {"name": "UseIcon", "active": False,
               "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40), position=(0, -40)),
                              {"type": "Image", "color": [0.3, 0.9, 0.4, 0.9]}]},
+             # The gun in hand; a tap (or a click) takes the next gun carried.
+             {"name": "GunNameButton",
+              "components": [rect((0.5, 0.07), (0.5, 0.07), (240, 48)),
+                             {"type": "Image", "color": [0.1, 0.12, 0.16, 0.6]},
+                             {"type": "Button", "onClick": [{"target": WEAPON, "component": "WeaponSet",
+                                                             "operation": "NextWeapon"}]}],
+              "children": [{"name": "Text",
+                            "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 48)),
+                                           {"type": "Label", "text": "", "fontSize": 26, "color": [1, 1, 1, 1]},
+                                           {"type": "WeaponNameLabel", "weapons": WEAPON}]}]},
              {"name": "PauseButton",
               "components": [rect((0.96, 0.93), (0.96, 0.93), (72, 72)),
                              {"type": "Image", "color": [0.15, 0.2, 0.3, 0.9]},
                              {"type": "Button", "onClick": [binding("PauseGame")]}],
-              "children": [label("Text", "II", (0.5, 0.5), (72, 72), font=32)]}]},
+              # Esc is the pause input itself; the button only names it.
+              "children": [label("Text", "II", (0.5, 0.5), (72, 72), position=(0, 8), font=32),
+                           label("Key", "Esc", (0.5, 0.5), (72, 24), position=(0, -22), font=16)]}]},
         {"name": "Minimap",
          "components": [rect((0.9, 0.72), (0.9, 0.72), (200, 200)),
                         {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
@@ -658,9 +673,10 @@ def scene():
          "components": [rect((0.08, 0.78), (0.08, 0.78), (220, 56)),
                         {"type": "Image", "color": [0.6, 0.2, 0.8, 0.95]},
                         scene_objects.ad_manager_call(),
-                        {"type": "Button", "onClick": [binding("ShowRewardedVideo"),
-                                                       scene_objects.ad_manager_call_binding("Canvas/WatchVideoButton")]}],
-         "children": [label("Text", "+ HEALTH", (0.5, 0.5), (220, 56), font=24)]},
+                        {"type": "Button", "key": "H",
+                         "onClick": [binding("ShowRewardedVideo"),
+                                     scene_objects.ad_manager_call_binding("Canvas/WatchVideoButton")]}],
+         "children": [label("Text", "+ HEALTH  [H]", (0.5, 0.5), (220, 56), font=24)]},
         panel("PausePanel", "PAUSED", [
             button("ResumeButton", "RESUME", "ResumeGame", (0, 40)),
             button("ReplayButton", "RESTART", "replay", (0, -40)),

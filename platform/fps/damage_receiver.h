@@ -23,6 +23,8 @@ class DamageReceiver : public engine::Component {
  public:
   // Takes one hit. What the hit does is the receiver's own business.
   virtual void ApplyDamage(const Damage& hit) = 0;
+  // False once the receiver is dead: its body no longer stops bullets or counts as a hit.
+  virtual bool alive() const { return true; }
 
   // The last hit taken, for whoever reacts to it (retaliation, hit direction on the HUD).
   const Damage& lastHit() const { return lastHit_; }

@@ -16,6 +16,7 @@
 #include "platform/fps/walker_stance.h"
 #include "platform/fps/walker_view_state.h"
 #include "platform/fps/water_volume.h"
+#include "platform/fps/weapon_hud.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/fps/world_recenter.h"
 
@@ -48,6 +49,7 @@ void RegisterFpsComponents() {
   registry.Register<GunFire>("GunFire");
   // The HUD's side of the gun: the hit marker at the crosshair.
   registry.Register<HitMarker>("HitMarker");
+  registry.Register<WeaponNameLabel>("WeaponNameLabel");
 }
 
 }  // namespace fps

@@ -67,7 +67,11 @@ void GunFire::OnUpdate() {
     weapon->ammo = weapon->magazineSize;
     weapon->reloadEnds = kNoReload;
   }
-  if (now < weapons->lastSwitchTime + weapon->readyTime) return;
+  if (now < weapons->lastSwitchTime + weapon->readyTime) {
+    // Still coming up after a switch: a pull now is spent, not kept for a shot once ready.
+    weapon->TakeTriggerPull();
+    return;
+  }
   FireGun(*weapon, now, deltaTime);
 }
 
@@ -121,6 +125,8 @@ bool GunFire::HitAlong(const engine::Vec3& direction, float range, float amount,
     const DamageReceiver* receiver = hit.object->GetComponentInParent<DamageReceiver>();
     // The first thing met stops the bullet; a wall takes no damage.
     if (!receiver) return false;
+    // A body already dead is no target: the bullet goes on, and nothing shows a hit on it.
+    if (!receiver->alive()) continue;
     const bool head = !melee && hit.point.y - receiver->transform().position().y >= headShotHeight;
     Damage damage;
     damage.hitPoint = hit.point;

@@ -1,6 +1,7 @@
 #include "platform/fps/input_settings.h"
 
 #include "platform/engine/core/scene_object.h"
+#include "platform/fps/camera_rig.h"
 #include "platform/fps/player_character.h"
 #include "platform/fps/player_walker.h"
 #include "platform/fps/walker_stance.h"
@@ -47,6 +48,11 @@ void InputSettings::ReadControls() {
   usePressed = input.pressed(Button::Use);
   crouchPressed_ = input.pressed(Button::Crouch);
   pronePressed_ = input.pressed(Button::Prone);
+  primaryPressed_ = input.pressed(Button::PrimaryWeapon);
+  sidearmPressed_ = input.pressed(Button::Sidearm);
+  knifePressed_ = input.pressed(Button::Knife);
+  nextWeaponPressed_ = input.pressed(Button::NextWeapon);
+  scroll_ = input.axis(touch::Axis::ScrollWheel);
   leanTarget_ = (input.held(Button::LeanRight) ? 1.0f : 0.0f) - (input.held(Button::LeanLeft) ? 1.0f : 0.0f);
 }
 
@@ -55,6 +61,8 @@ void InputSettings::ClearControls() {
   movementInput = {0, 0};
   fireHeld = grenadeHeld = meleePressed = reloadPressed = aimHeld = sprintHeld = jumpPressed = usePressed = false;
   firePressed_ = fireReleased_ = sprintPressed_ = crouchPressed_ = pronePressed_ = false;
+  primaryPressed_ = sidearmPressed_ = knifePressed_ = nextWeaponPressed_ = false;
+  scroll_ = 0;
   leanTarget_ = 0;
 }
 
@@ -89,6 +97,11 @@ void InputSettings::DriveWeapon() {
   character->aiming = aimHeld;
   engine::SceneObject* weaponObject = character->weaponObject.get();
   WeaponSet* weapons = weaponObject ? weaponObject->GetComponent<WeaponSet>() : nullptr;
+  // Paused, nothing switches; a switch comes before this frame's trigger, which the new gun takes.
+  if (weapons && runtime().clock().deltaTime() > 0) {
+    const int slot = RequestedSlot(*weapons);
+    if (slot >= 0) weapons->SwitchToSlot(slot);
+  }
   WeaponBehavior* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
   if (!weapon) return;
   if (firePressed_) weapon->StartFiring();
@@ -97,6 +110,22 @@ void InputSettings::DriveWeapon() {
   if (reloadPressed) weapon->StartReload();
 }
 
-void InputSettings::Describe(engine::Describer<InputSettings>& d) { d.Field("leanSpeed", &InputSettings::leanSpeed); }
+int InputSettings::RequestedSlot(const WeaponSet& weapons) const {
+  if (primaryPressed_) return weapons.startSlot();
+  if (sidearmPressed_) return sidearmSlot;
+  if (knifePressed_) return knifeSlot;
+  if (nextWeaponPressed_) return weapons.NextCarriedSlot(1);
+  // The wheel zooms while aiming and while orbiting in third person; otherwise it turns the
+  // guns over, down for the next one.
+  if (scroll_ == 0 || aimHeld) return -1;
+  if (const CameraRig* rig = CameraRig::OfMainCamera(runtime()); rig && rig->thirdPersonActive && rig->rotating) return -1;
+  return weapons.NextCarriedSlot(scroll_ < 0 ? 1 : -1);
+}
+
+void InputSettings::Describe(engine::Describer<InputSettings>& d) {
+  d.Field("leanSpeed", &InputSettings::leanSpeed);
+  d.Field("sidearmSlot", &InputSettings::sidearmSlot);
+  d.Field("knifeSlot", &InputSettings::knifeSlot);
+}
 
 }  // namespace fps

@@ -28,6 +28,10 @@ class InputSettings : public engine::Component {
   // ---- Scene settings ----
   // How fast the body leans out and back, full lean per second. Default 4.
   float leanSpeed = 4;
+  // The weapon set's slots of the pistol and the knife (the gun from the store is the slot the
+  // set started with).
+  int sidearmSlot = 1;
+  int knifeSlot = 0;
 
   // ---- This frame's controls ----
   bool cameraTogglePressed = false;  // the camera toggle went down this frame
@@ -54,6 +58,8 @@ class InputSettings : public engine::Component {
   void DriveWalker();
   void DriveStance();
   void DriveWeapon();
+  // The slot the player asks for this frame (keys, d-pad, wheel); -1 for none.
+  int RequestedSlot(const WeaponSet& weapons) const;
 
   engine::Ref<PlayerCharacter> character_;
   engine::Ref<PlayerWalker> walker_;
@@ -64,6 +70,11 @@ class InputSettings : public engine::Component {
   bool sprintPressed_ = false;
   bool crouchPressed_ = false;
   bool pronePressed_ = false;
+  bool primaryPressed_ = false;
+  bool sidearmPressed_ = false;
+  bool knifePressed_ = false;
+  bool nextWeaponPressed_ = false;
+  float scroll_ = 0;
   float leanTarget_ = 0;
 };
 

@@ -31,8 +31,9 @@ void MouseLook::OnUpdate() {
 
   // 1. The look axes.
   const touch::TouchInput& input = touch::Input(runtime());
-  horizontalDelta = input.axis(touch::Axis::MouseX) * sensitivity;
-  const float newPitch = std::clamp(pitch + input.axis(touch::Axis::MouseY) * sensitivity, minimumPitch, maximumPitch);
+  const float turn = sensitivity * lookScale;
+  horizontalDelta = input.axis(touch::Axis::MouseX) * turn;
+  const float newPitch = std::clamp(pitch + input.axis(touch::Axis::MouseY) * turn, minimumPitch, maximumPitch);
   verticalDelta = newPitch - pitch;
   pitch = newPitch;
   // Kept within one turn either way so the angle never loses precision.

@@ -24,6 +24,8 @@ class MouseLook : public engine::Component {
  public:
   // ---- Scene settings ----
   float sensitivity = 2;       // degrees per unit of the look axes. Default 2.
+  // Run-time factor on the look (a magnified aim turns slower); 1 is the plain look.
+  float lookScale = 1;
   float minimumPitch = -85;    // degrees, lowest look (down). Default -85.
   float maximumPitch = 85;     // degrees, highest look (up). Default 85.
   float recoilRecoverySpeed = 12;  // degrees per second that a recoil kick settles. Default 12.

@@ -60,12 +60,35 @@ void WeaponSet::OnStarted() {
   if (chosen) chosen->haveWeapon = true;
   if (chosen && chosen->haveWeapon) {
     SelectSlot(slot);
+    startSlot_ = slot;
   } else {
     // A slot outside the list (a saved value this set was never given) starts with slot 0.
     runtime().log().Warning("WeaponSet: no weapon in slot " + std::to_string(slot) + " of '" + object().path() +
                             "'; starting with slot 0");
     SelectSlot(0);
+    startSlot_ = 0;
   }
+}
+
+bool WeaponSet::SwitchToSlot(int slot) {
+  WeaponBehavior* weapon = InSlot(slot);
+  if (!weapon || !weapon->haveWeapon || weapon == currentWeapon.get()) return false;
+  if (WeaponBehavior* old = CurrentWeapon(); old && old->triggerHeld) old->StopFiring();
+  SelectSlot(slot);
+  lastSwitchTime = static_cast<float>(runtime().clock().time());
+  return true;
+}
+
+int WeaponSet::NextCarriedSlot(int step) const {
+  const int count = static_cast<int>(weaponOrder.size());
+  const int from = currentSlot();
+  if (count == 0) return -1;
+  for (int i = 1; i < count + (from < 0 ? 1 : 0); ++i) {
+    const int slot = (((from < 0 ? 0 : from) + step * i) % count + count) % count;
+    const WeaponBehavior* weapon = InSlot(slot);
+    if (weapon && weapon->haveWeapon && slot != from) return slot;
+  }
+  return -1;
 }
 
 bool WeaponSet::SelectSlot(int slot) {
@@ -87,6 +110,7 @@ int WeaponSet::currentSlot() const {
 
 void WeaponBehavior::Describe(engine::Describer<WeaponBehavior>& d) {
   d.Field("haveWeapon", &WeaponBehavior::haveWeapon);
+  d.Field("displayName", &WeaponBehavior::displayName);
   d.Field("silentShots", &WeaponBehavior::silentShots);
   d.Field("shootStartTime", &WeaponBehavior::shootStartTime);
   d.Operation("StartFiring", &WeaponBehavior::StartFiring);
@@ -108,6 +132,7 @@ void WeaponBehavior::Describe(engine::Describer<WeaponBehavior>& d) {
   d.Field("recoilUp", &WeaponBehavior::recoilUp);
   d.Field("recoilSide", &WeaponBehavior::recoilSide);
   d.Field("headShotMultiplier", &WeaponBehavior::headShotMultiplier);
+  d.Field("aimZoom", &WeaponBehavior::aimZoom);
   d.Field("isMelee", &WeaponBehavior::isMelee);
   d.Field("meleeDamage", &WeaponBehavior::meleeDamage);
   d.Field("meleeRange", &WeaponBehavior::meleeRange);
@@ -120,6 +145,7 @@ void WeaponSet::Describe(engine::Describer<WeaponSet>& d) {
   d.Field("startSlotKey", &WeaponSet::startSlotKey);
   d.Field("lastSwitchTime", &WeaponSet::lastSwitchTime);
   d.Field("offhandThrowActive", &WeaponSet::offhandThrowActive);
+  d.Operation("NextWeapon", &WeaponSet::NextWeapon);
 }
 
 }  // namespace fps

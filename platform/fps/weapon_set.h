@@ -26,6 +26,8 @@ class WeaponBehavior : public engine::Component {
   // The player carries this weapon: only a carried weapon can be taken in hand from its slot.
   // Default false.
   bool haveWeapon = false;
+  // The name the HUD shows for it; empty: the object's name.
+  std::string displayName;
   bool silentShots = false;  // a silenced gun: its shots are never heard. Default false.
 
   // Aiming this gun in third person looks through its sights from the first-person view (a
@@ -51,6 +53,9 @@ class WeaponBehavior : public engine::Component {
   float recoilUp = 0.8f;        // degrees the view kicks up per shot
   float recoilSide = 0.3f;      // degrees the view kicks sideways per shot, at most, either way
   float headShotMultiplier = 2; // factor on the damage of a hit to the head. Default 2.
+  // Magnification while aimed (a scope): the view narrows by it and the look slows by it.
+  // Default 1: none.
+  float aimZoom = 1;
   // A blade: the trigger swings it (meleeDamage at meleeRange) instead of firing. Default false.
   bool isMelee = false;
   float meleeDamage = 50;       // hit points one melee strike takes away (any weapon's swing)
@@ -117,11 +122,23 @@ class WeaponSet : public engine::Component {
   bool SelectSlot(int slot);
   // The slot of the weapon in hand; -1 when it is in no slot.
   int currentSlot() const;
+  // The slot the set started with (the saved choice); -1 before it started or without slots.
+  int startSlot() const { return startSlot_; }
+  // The player switches to the slot's weapon: only a carried weapon, and not the one in hand
+  // already. The old gun's trigger is let go; the new one is shown and its ready time runs from
+  // now (the set's switch time). False when nothing changed.
+  bool SwitchToSlot(int slot);
+  // The carried slot after (step 1) or before (step -1) the one in hand, round the list; -1
+  // when no other weapon is carried.
+  int NextCarriedSlot(int step) const;
 
   // Game time (s) of the last switch; -16 until the first, so a gun in hand at the start is ready.
   float lastSwitchTime = -16;
   // An off-hand throw (a grenade) is under way. Default false.
   bool offhandThrowActive = false;
+
+  // The next carried gun in hand (the HUD's gun name tapped); nothing when no other is carried.
+  void NextWeapon() { SwitchToSlot(NextCarriedSlot(1)); }
 
   static void Describe(engine::Describer<WeaponSet>& d);
 
@@ -130,6 +147,7 @@ class WeaponSet : public engine::Component {
 
  private:
   WeaponBehavior* InSlot(int slot) const;
+  int startSlot_ = -1;
 };
 
 }  // namespace fps

@@ -13,6 +13,8 @@ class SoldierHealth : public fps::DamageReceiver {
   float health = 100;  // hit points; the soldier dies at 0 or below
 
   void ApplyDamage(const fps::Damage& hit) override;
+  // Switched off by the death check when the soldier dies.
+  bool alive() const override { return enabled() && health > 0; }
 
   static void Describe(engine::Describer<SoldierHealth>& d);
 };

@@ -24,6 +24,9 @@ std::optional<Button> KeyButton(SDL_Keycode key) {
     case SDLK_e: return Button::LeanRight;
     case SDLK_ESCAPE: return Button::Pause;
     case SDLK_r: return Button::Reload;
+    case SDLK_1: return Button::PrimaryWeapon;
+    case SDLK_2: return Button::Sidearm;
+    case SDLK_3: return Button::Knife;
     default: return std::nullopt;
   }
 }
@@ -40,6 +43,8 @@ std::optional<Button> PadButton(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Button::LeanRight;
     case SDL_CONTROLLER_BUTTON_START: return Button::Pause;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Button::Reload;
+    // The shoulders lean; the d-pad's up takes the next gun.
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Button::NextWeapon;
     default: return std::nullopt;
   }
 }

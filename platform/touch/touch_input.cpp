@@ -12,7 +12,8 @@ constexpr std::array<std::string_view, kAxisCount> kAxisNames = {
 
 constexpr std::array<std::string_view, kButtonCount> kButtonNames = {
     "Fire", "Aim", "Jump", "Crouch", "Prone", "Sprint", "Lean Left", "Lean Right",
-    "Use", "Camera Toggle", "Grenade", "Melee", "Pause", "Reload"};
+    "Use", "Camera Toggle", "Grenade", "Melee", "Pause", "Reload",
+    "Primary Weapon", "Sidearm", "Knife", "Next Weapon"};
 
 }  // namespace
 

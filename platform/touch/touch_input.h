@@ -47,6 +47,11 @@ enum class Button : uint8_t {
   Melee,
   Pause,
   Reload,  // refills a partly spent magazine
+  // Gun switching: the gun taken from the store, the pistol, the knife, and the next one carried.
+  PrimaryWeapon,
+  Sidearm,
+  Knife,
+  NextWeapon,
   Count
 };
 
@@ -65,7 +70,12 @@ class TouchInput final : public engine::EngineService {
  public:
   const char* name() const override { return "touch"; }
   // Takes in what was fed since the last frame.
-  void BeforeFrame(engine::Runtime&) override { BeginFrame(); }
+  void BeforeFrame(engine::Runtime&) override {
+    BeginFrame();
+    lockAllowedThisFrame_ = false;
+  }
+  // A frame in which nobody allowed the pointer lock frees the pointer as it ends.
+  void AfterFrame(engine::Runtime&) override { EndLockFrame(); }
 
   // ---- Reading: the current frame ----
   float axis(Axis which) const { return axes_[Index(which)]; }
@@ -82,6 +92,17 @@ class TouchInput final : public engine::EngineService {
   bool pointerVisible() const { return pointerVisible_; }
   void SetPointerLocked(bool locked) { pointerLocked_ = locked; }
   void SetPointerVisible(bool visible) { pointerVisible_ = visible; }
+  // Whether a click into the view may take the pointer. The game allows it anew in every frame
+  // of live play (a mission running with no panel open); the allowance lasts until the next
+  // frame ends, and a frame without it (a menu, a panel opened, the mission over) frees the
+  // pointer. Nothing allows it by default, so no screen ever traps the pointer.
+  void AllowPointerLock() { lockAllowedThisFrame_ = true; }
+  bool pointerLockAllowed() const { return lockAllowed_; }
+  // The end of a frame for the pointer lock, by hand (the service does it after each frame).
+  void EndLockFrame() {
+    lockAllowed_ = lockAllowedThisFrame_;
+    if (!lockAllowed_) pointerLocked_ = false;
+  }
 
   // ---- Feeding: for the next frame ----
   // Sticks: the new value, clamped to [-1, 1]. Pointer axes: motion added to this frame's sum.
@@ -115,6 +136,8 @@ class TouchInput final : public engine::EngineService {
   std::array<ButtonFeed, kButtonCount> fedButtons_{};
   bool pointerLocked_ = false;
   bool pointerVisible_ = true;
+  bool lockAllowed_ = false;
+  bool lockAllowedThisFrame_ = false;
 };
 
 // The runtime's touch input, added on first use so that every scene and test finds one.

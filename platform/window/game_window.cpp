@@ -97,6 +97,13 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
   touch::TouchInput& input = touch::Input(runtime_);
   const engine::Vec2 screen = ScreenOf(*window_);
   if (pointer_.Handle(event, runtime_, screen)) return;
+  // A widget button with a key of its own (the HUD's "+ HEALTH" on H) takes that key.
+  if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+    if (engine::Button* button = engine::ui::ButtonForKey(runtime_, SDL_GetKeyName(event.key.keysym.sym), screen)) {
+      button->Press();
+      return;
+    }
+  }
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) input.SetPointerLocked(false);
   devices_.Handle(event, input, screen);
 }
@@ -130,6 +137,18 @@ bool GameWindow::Frame(float seconds) {
   SDL_ShowCursor(input.pointerVisible() && !pointerLocked_ ? SDL_ENABLE : SDL_DISABLE);
   if (focus_.focused()) devices_.Tick(input, seconds);
   if (focus_.StepFrame(runtime_, seconds)) pointer_.DeliverDrags();
+  Draw(seconds);
+  window_->Swap();
+  return !quit_ && !runtime_.app().quitRequested();
+}
+
+bool GameWindow::ShowFrame(float seconds) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) quit_ = true;
+  }
+  ApplySettings();
+  runtime_.Frame(seconds);
   Draw(seconds);
   window_->Swap();
   return !quit_ && !runtime_.app().quitRequested();

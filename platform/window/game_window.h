@@ -27,6 +27,10 @@ class GameWindow {
   // One frame of `seconds` (the real time since the last one). False once the player closed the
   // window or the game asked to quit.
   bool Frame(float seconds);
+  // One frame of `seconds` that only shows the game: no input reaches it from the devices (a
+  // bot plays), the frame runs whether or not the window has focus, and closing the window
+  // still ends the run. False once the window was closed or the game asked to quit.
+  bool ShowFrame(float seconds);
   // The last frame as drawn, read before its swap.
   const engine::Pixels& lastFrame() const { return lastFrame_; }
   // Keep a copy of every frame drawn (for screenshots); off by default, it costs a read-back.

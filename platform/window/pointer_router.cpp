@@ -35,13 +35,11 @@ bool PointerRouter::Handle(const SDL_Event& event, engine::Runtime& runtime, con
       }
       const engine::Vec2 point{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
       if (PressAt(runtime, point, screen, mouseGrab_)) return true;
-      // A click into the view takes the pointer for mouse look (Esc gives it back); the click
-      // itself is not a shot.
-      if (runtime.MainCameraObject()) {
-        input.SetPointerLocked(true);
-        return true;
-      }
-      return false;
+      // In live play a click into the view takes the pointer for mouse look (Esc gives it back);
+      // anywhere else (a menu, a panel's gap) the click is nobody's and the pointer stays free.
+      // Either way the click itself is not a shot.
+      if (input.pointerLockAllowed() && runtime.MainCameraObject()) input.SetPointerLocked(true);
+      return true;
     }
     case SDL_MOUSEMOTION:
       if (!mouseGrab_ || event.motion.which == SDL_TOUCH_MOUSEID) return false;

@@ -4,7 +4,8 @@
 //     a panel's empty area stops it);
 //   - a press on a drag surface grabs it: the pointer's sideways motion until the release is
 //     fed to the "Mouse X" axis and, once the frame has taken that in, to the surface's Drag;
-//   - a left click into a 3D view with no widget under it takes the pointer for mouse look.
+//   - a left click with no widget under it takes the pointer for mouse look when the game allows
+//     the lock (live play of a mission), and is swallowed otherwise.
 // Everything else goes on to the device mapping.
 
 #include <SDL_events.h>

@@ -116,3 +116,38 @@ TEST_F(WeaponSlotsTest, ASetWithoutSlotsKeepsTheWeaponTheSceneGaveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WeaponSlotsTest, SwitchingTakesOnlyCarriedWeaponsAndTurnsThemOverInSlotOrder) {
+  runtime().keys().SetInt(kKey, 5);
+  StartWith();
+  ASSERT_EQ(set().startSlot(), 5);
+  // Carried: 0, 1 and the start slot 5.
+  EXPECT_EQ(set().NextCarriedSlot(1), 0) << "past the end, round to the first";
+  EXPECT_EQ(set().NextCarriedSlot(-1), 1);
+  EXPECT_FALSE(set().SwitchToSlot(3)) << "a weapon not carried";
+  EXPECT_FALSE(set().SwitchToSlot(5)) << "the one in hand already";
+  EXPECT_FALSE(set().SwitchToSlot(kSlots)) << "no such slot";
+  EXPECT_EQ(set().lastSwitchTime, -16) << "nothing changed, no switch time";
+
+  RunFrames(3);
+  ASSERT_TRUE(set().SwitchToSlot(1));
+  EXPECT_EQ(set().currentSlot(), 1);
+  EXPECT_EQ(shownSlots(), std::vector<int>{1});
+  EXPECT_FLOAT_EQ(set().lastSwitchTime, static_cast<float>(runtime().clock().time()));
+  set().NextWeapon();
+  EXPECT_EQ(set().currentSlot(), 5);
+}
+
+TEST_F(WeaponSlotsTest, WithOnlyTheWeaponInHandCarriedThereIsNothingToTurnTo) {
+  StartWith();
+  slot(1).haveWeapon = false;
+  ASSERT_EQ(set().currentSlot(), 0);
+  EXPECT_EQ(set().NextCarriedSlot(1), -1);
+  EXPECT_EQ(set().NextCarriedSlot(-1), -1);
+  set().NextWeapon();
+  EXPECT_EQ(set().currentSlot(), 0);
+}
+
+}  // namespace

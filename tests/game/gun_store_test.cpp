@@ -54,7 +54,8 @@ TEST_F(GunStoreTest, OpeningTheStoreMakesGunZeroTheStartingGunEvenAfterAnotherCh
 }
 
 TEST_F(GunStoreTest, EveryOwnedGunBecomesTheStartingGunWithItsPriceShown) {
-  const int prices[] = {0, kGun1Price, 750, 1000, 1250, 1500, 2000};
+  // Only gun 1 is ever charged: the guns owned from the start show 0.
+  const int prices[] = {0, kGun1Price, 0, 0, 0, 0, 0};
   for (int gun : {0, 2, 3, 4, 5, 6}) {
     SCOPED_TRACE(gun);
     TapGun(gun);
@@ -168,6 +169,44 @@ TEST_F(GunStoreTest, TheStoreFreesThePointerAndShowsItsModels) {
   EXPECT_FALSE(input.pointerLocked());
   EXPECT_TRUE(input.pointerVisible());
   EXPECT_TRUE(shown("Showroom"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GunStoreTest, TheButtonsMarkTheOwnedGunsAndTheOneGoingIntoTheMission) {
+  auto marked = [&](const char* mark) {
+    std::vector<int> guns;
+    for (int i = 0; i < 7; ++i) {
+      if (shown(GunButton(i) + "/" + mark)) guns.push_back(i);
+    }
+    return guns;
+  };
+  RunFrames(1);
+  EXPECT_EQ(marked("Owned"), (std::vector<int>{0, 2, 3, 4, 5, 6})) << "gun 1 is not owned yet";
+  EXPECT_EQ(marked("Chosen"), std::vector<int>{0});
+  TapGun(4);
+  RunFrames(1);
+  EXPECT_EQ(marked("Chosen"), std::vector<int>{4});
+  // An unowned gun 1 on show is not the one going into the mission.
+  TapGun(1);
+  RunFrames(1);
+  EXPECT_EQ(marked("Chosen"), std::vector<int>{4});
+  setKey(game::keys::kGameCurrency, kGun1Price);
+  Tap("Canvas/BuyButton");
+  RunFrames(1);
+  EXPECT_EQ(marked("Owned"), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(marked("Chosen"), std::vector<int>{1});
+}
+
+TEST_F(GunStoreTest, EachStatBarCarriesItsNumber) {
+  // The rifle's rated damage and the magazine it really has, beside their bars.
+  EXPECT_EQ(text("Canvas/Stats/Gun0Stats/DamageValue"), "34");
+  EXPECT_EQ(text("Canvas/Stats/Gun0Stats/MagazineValue"), "30");
+  TapGun(6);
+  EXPECT_EQ(text("Canvas/Stats/Gun6Stats/AccuracyValue"), "95");
+  EXPECT_EQ(text("Canvas/Stats/Gun6Stats/MagazineValue"), "5");
 }
 
 }  // namespace

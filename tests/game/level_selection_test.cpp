@@ -158,3 +158,27 @@ TEST_F(LevelSelectionTest, WithoutThePanelATapAtALevelButtonReachesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelSelectionTest, OnlyTheLevelTappedLastIsMarkedAsChosen) {
+  Open("LevelSelection");
+  auto marked = [&] {
+    std::vector<int> levels;
+    for (int n = 0; n <= 11; ++n) {
+      if (shown(Lv(n) + "/Chosen")) levels.push_back(n);
+    }
+    return levels;
+  };
+  setKey(game::keys::kLevel, 5);  // a level played before is not marked until it is tapped again
+  RunFrames(1);
+  EXPECT_TRUE(marked().empty());
+  Tap(Lv(3));
+  EXPECT_EQ(marked(), std::vector<int>{3});
+  Tap(Lv(7));
+  EXPECT_EQ(marked(), std::vector<int>{7});
+  EXPECT_EQ(key(game::keys::kLevel), 7);
+  EXPECT_EQ(Object(Lv(7)).transform().GetChild(2)->object().name(), "Lock") << "the lock stays the third child";
+}
+
+}  // namespace

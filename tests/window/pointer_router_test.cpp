@@ -1,6 +1,7 @@
 // Mouse and finger drags reach the widgets' drag surfaces: on the main menu a drag across the
 // empty screen turns the soldier on show, as the gun store's drag turns its gun. Presses on
-// buttons press them and never start a drag; a click on an empty 3D view takes the pointer.
+// buttons press them and never start a drag; a click on an empty 3D view takes the pointer only
+// while the game allows the lock, and a finger never takes it.
 
 #include <gtest/gtest.h>
 
@@ -132,15 +133,42 @@ TEST_F(PointerRouterTest, ADragSurfaceHiddenSinceThePressDragsNothing) {
   EXPECT_NEAR(ShowcaseYaw(), before, 1e-3f);
 }
 
-TEST_F(PointerTest, AClickIntoAViewWithNoWidgetThereTakesThePointer) {
+TEST_F(PointerTest, AClickIntoAViewTakesThePointerOnlyWhileTheGameAllowsTheLock) {
   WriteScene("View", R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
   Start("View");
   RunFrames(1);
+  touch::TouchInput& input = touch::Input(runtime());
+  // Nobody allowed it: the click is swallowed (no shot) and the pointer stays free.
   EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, kEmpty)));
-  EXPECT_TRUE(touch::Input(runtime()).pointerLocked());
+  EXPECT_FALSE(input.pointerLocked());
+
+  // A frame of live play allows it until the next frame ends.
+  input.AllowPointerLock();
+  input.EndLockFrame();
+  EXPECT_TRUE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, kEmpty)));
+  EXPECT_TRUE(input.pointerLocked());
   // Locked, the buttons are the game's (fire): the router lets them through.
   EXPECT_FALSE(Feed(MouseButton(SDL_MOUSEBUTTONDOWN, kEmpty)));
+
+  // A frame without the allowance (a panel opened) frees the pointer as it ends.
+  RunFrames(1);
+  EXPECT_FALSE(input.pointerLocked());
+  EXPECT_FALSE(input.pointerLockAllowed());
+}
+
+TEST_F(PointerTest, AFingerNeverTakesThePointer) {
+  WriteScene("View", R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+  Start("View");
+  RunFrames(1);
+  touch::Input(runtime()).AllowPointerLock();
+  touch::Input(runtime()).EndLockFrame();
+  EXPECT_FALSE(Feed(Finger(SDL_FINGERDOWN, 3, kEmpty))) << "the finger goes on to the on-screen controls";
+  SDL_Event copy = MouseButton(SDL_MOUSEBUTTONDOWN, kEmpty);
+  copy.button.which = SDL_TOUCH_MOUSEID;  // SDL's mouse copy of the same touch
+  EXPECT_FALSE(Feed(copy));
+  EXPECT_FALSE(touch::Input(runtime()).pointerLocked());
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void RenderSettings::Describe(Describer<RenderSettings>& d) {
 
 FigureState PosedFigure::ShownState() const {
   FigureState shown = state;
-  if (auto* animator = GetComponent<Animator>(); animator && !stateParameter.empty()) {
+  // A switched-off animator drives nothing (a dead NPC's): the figure's own state shows.
+  if (auto* animator = GetComponent<Animator>(); animator && animator->enabled() && !stateParameter.empty()) {
     const int value = animator->GetInteger(stateParameter);
     if (value >= 0 && value <= static_cast<int>(FigureState::Dead)) shown = static_cast<FigureState>(value);
   }

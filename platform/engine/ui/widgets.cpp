@@ -1,5 +1,8 @@
 #include "platform/engine/ui/widgets.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/engine/ui/settings_panel.h"
 
 namespace engine {
@@ -58,6 +61,7 @@ bool Button::Press() {
 void Button::Describe(Describer<Button>& d) {
   d.Field("interactable", &Button::interactable);
   d.Field("onClick", &Button::onClick);
+  d.Field("key", &Button::key);
 }
 
 bool DragSurface::Drag(const Vec2& delta) {
@@ -141,6 +145,23 @@ DragSurface* DragSurfaceAt(Runtime& runtime, const Vec2& point, const Vec2& scre
   }
   DragSurface* surface = top ? top->GetComponent<DragSurface>() : nullptr;
   return surface && surface->isActiveAndEnabled() ? surface : nullptr;
+}
+
+Button* ButtonForKey(Runtime& runtime, std::string_view keyName, const Vec2& screen) {
+  auto sameName = [&](const std::string& key) {
+    return !key.empty() && key.size() == keyName.size() &&
+           std::equal(key.begin(), key.end(), keyName.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  for (Button* button : runtime.FindObjectsOfType<Button>()) {
+    if (!sameName(button->key) || !button->isActiveAndEnabled()) continue;
+    const UiRect* rect = button->object().GetComponent<UiRect>();
+    if (!rect) continue;
+    const UiRect::Rect r = rect->ScreenRect(screen);
+    if (ButtonAt(runtime, (r.min + r.max) * 0.5f, screen) == button) return button;
+  }
+  return nullptr;
 }
 
 }  // namespace ui

@@ -58,6 +58,9 @@ class Button : public Component {
  public:
   bool interactable = true;
   std::vector<OperationBinding> onClick;
+  // The keyboard key that presses it too, by its key name ("H"); empty: none. The scene shows
+  // the key on the button's label.
+  std::string key;
   // False (and nothing called) when the button is not interactable or not active and enabled.
   bool Press();
   static void Describe(Describer<Button>& d);
@@ -91,6 +94,9 @@ Button* ButtonAt(Runtime& runtime, const Vec2& point, const Vec2& screen);
 // presses (as for ButtonAt) or drags, when it is a drag surface. A button or panel drawn over it
 // keeps the press: null.
 DragSurface* DragSurfaceAt(Runtime& runtime, const Vec2& point, const Vec2& screen);
+// The button the key (by key name, any case) presses: one whose `key` it is and that a press at
+// its own centre would reach, so a panel over it, or its being hidden, keeps the key from it.
+Button* ButtonForKey(Runtime& runtime, std::string_view keyName, const Vec2& screen);
 }  // namespace ui
 
 }  // namespace engine
