@@ -8,7 +8,8 @@ origin.
 view_model(name) is the first-person model: the parts, gloved forearms reaching back to the
 camera and a "Muzzle" object at the barrel's end (where shot effects start), all under one
 "Model" object that the view-model motion moves. showcase_model(name) is the same gun without the
-arms, for the gun store's turntable.
+arms, for the gun store's turntable (casting no shadow: parts a few centimetres across would
+only speckle each other in a map whose texels are larger).
 """
 
 import math
@@ -187,7 +188,7 @@ def view_model(name):
     return {"name": "Model", "children": children}
 
 
-def showcase_model(name, shadow=0):
+def showcase_model(name, shadow=SHADOW_NONE):
     parts, muzzle, _, _ = GUNS[name]
     children = []
     for p in parts:

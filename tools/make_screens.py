@@ -208,7 +208,7 @@ def gun_model(index, gun):
     middle = (min(ends) + max(ends)) / 2
     model = showcase_model(name)
     model["position"] = [0, 0, round(-middle, 4)]
-    return {"name": "Gun%d" % index, "active": index == 0, "rotation": [0, -90, 0], "scale": [1.4, 1.4, 1.4],
+    return {"name": "Gun%d" % index, "active": index == 0, "rotation": [0, -90, 0], "scale": [1.8, 1.8, 1.8],
             "children": [model]}
 
 
