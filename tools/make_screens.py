@@ -253,7 +253,7 @@ def gun_store():
         sky_object(),
         # The models start hidden; the store's canvas controller shows them as the screen starts.
         {"name": "Showroom", "active": False,
-         "children": [{"name": "Turntable", "position": [0, 1.1, 0], "children": guns}]},
+         "children": [{"name": "Turntable", "position": [0.3, 1.1, 0], "children": guns}]},
         {"name": STORE_CONTROLLER, "components": [
             {"type": "GunSelectionScript",
              "InGameCurreny": "Canvas/CoinBalance/Amount",

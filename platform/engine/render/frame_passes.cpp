@@ -55,6 +55,9 @@ void ShadowMapPass::Draw(const SceneView& view, const std::vector<size_t>& caste
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
+  // Depth pushed back by the faces' slope as well, for faces the sun grazes.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
   glUseProgram(program_);
   glUniformMatrix4fv(lightViewProjection_, 1, GL_FALSE, glm::value_ptr(frame.lightViewProjection));
   for (size_t index : casters) {
@@ -62,6 +65,7 @@ void ShadowMapPass::Draw(const SceneView& view, const std::vector<size_t>& caste
     glUniformMatrix4fv(model_, 1, GL_FALSE, glm::value_ptr(item.model));
     meshes.For(item).Draw();
   }
+  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void ShadowMapPass::Bind(int unit) const {

@@ -25,8 +25,9 @@ void main() {
   vWorldPosition = world.xyz;
   vNormal = uNormalMatrix * aNormal;
 #ifdef SHADOWS
-  // Pushed a little along the normal, so a face does not shadow itself.
-  vShadowCoord = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.06, 1.0);
+  // Pushed along the normal by about one and a half of the map's texels (9 cm), so a face
+  // does not shadow itself in speckles.
+  vShadowCoord = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.15, 1.0);
 #endif
   gl_Position = uViewProjection * world;
 }
