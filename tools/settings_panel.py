@@ -88,6 +88,6 @@ def settings_panel(path, name="SettingsPanel"):
     return {"name": name, "active": False,
             "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
                             "anchoredPosition": [0, 0], "size": [0, 0]},
-                           {"type": "Image", "color": [0.03, 0.04, 0.06, 0.82]},
+                           {"type": "Image", "color": [0.03, 0.04, 0.06, 0.92]},
                            {"type": "SettingsPanel"}],
             "children": children}
