@@ -20,18 +20,20 @@ void main() { fragColor = vec4(1.0); }
 
 // Drawn after the opaque meshes with depth LEQUAL at the far plane, so only pixels nothing
 // covered are shaded.
+// The far plane's point under each corner, before the divide: it is linear across the screen,
+// so interpolated it is exact, and the fragments skip a matrix product each.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec4 vFar;
 void main() {
   vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-  vNdc = corner;
+  vFar = uInverseViewProjection * vec4(corner, 1.0, 1.0);
   gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -42,8 +44,7 @@ uniform vec3 uSunColor;
 uniform float uSunCos;       // cosine of the disc's half angle
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+  vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
   float up = dir.y;
   vec3 above = mix(uHorizon, uTop, sqrt(clamp(up, 0.0, 1.0)));
   vec3 below = mix(uHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
@@ -52,7 +53,9 @@ void main() {
   colour = mix(colour, uHaze, exp(-abs(up) * 14.0) * 0.85);
   float toSun = dot(dir, -uSunDirection);
   vec3 sun = uSunColor / max(max(uSunColor.r, max(uSunColor.g, uSunColor.b)), 1e-4);
-  float glow = pow(max(toSun, 0.0), 48.0) * 0.45 + pow(max(toSun, 0.0), 6.0) * 0.12;
+  // Powers by squaring: t^48 and t^6 without pow's log and exp.
+  float t = max(toSun, 0.0), t2 = t * t, t4 = t2 * t2, t16 = t4 * t4 * t4 * t4, t32 = t16 * t16;
+  float glow = t32 * t16 * 0.45 + t4 * t2 * 0.12;
   float disc = smoothstep(uSunCos - 0.00005, uSunCos + 0.00005, toSun);
   colour += sun * glow * step(0.0, up + 0.02);
   colour = mix(colour, vec3(1.0, 0.98, 0.9) * max(sun, vec3(0.9)), disc * step(-0.01, up));
