@@ -1,6 +1,7 @@
 // The passes round the lit meshes, drawn for real: a tall box's sun shadow darkens the ground
 // beside it only with shadows on; the map is drawn once while nothing moves and again when a
-// caster moves; the sky shades what no mesh covers, and the plain preset draws the flat clear;
+// caster moves; the sky shades what no mesh covers, with the sun's disc and a glow fading away
+// from it, and the plain preset draws the flat clear;
 // at a render scale of one half the frame keeps its size and its picture.
 
 #include <string>
@@ -18,12 +19,13 @@ using windowtest::ColourDistance;
 
 // Looking down at a grey ground from the south-west; a pillar 4 m tall at the origin whose
 // shadow falls towards +x (the sun travels that way, 60 degrees up).
-std::string PillarScene(bool sky) {
+std::string PillarScene(bool sky, const std::string& cameraRotation = "[44.5, 10.6, 0]") {
   return std::string(R"({"objects": [
-    {"name": "Camera", "tag": "MainCamera", "position": [0, 8, -8], "rotation": [44.5, 10.6, 0], "components": [
+    {"name": "Camera", "tag": "MainCamera", "position": [0, 8, -8], "rotation": )") + cameraRotation +
+         R"(, "components": [
       {"type": "Camera", "fieldOfView": 60, "background": [0.1, 0.1, 0.1, 1]}]},
     {"name": "Sun", "rotation": [60, 90, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.0}]},
-    {"name": "Look", "components": [{"type": "RenderSettings", "ambient": [0.2, 0.2, 0.2, 1], "sky": )") +
+    {"name": "Look", "components": [{"type": "RenderSettings", "ambient": [0.2, 0.2, 0.2, 1], "sky": )" +
          (sky ? "true" : "false") + R"(}]},
     {"name": "Ground", "position": [0, -0.1, 0], "components": [
       {"type": "MeshRenderer", "shape": 0, "color": [0.7, 0.7, 0.7, 1], "size": [40, 0.2, 40]}]},
@@ -34,8 +36,8 @@ std::string PillarScene(bool sky) {
 
 class FramePasses : public windowtest::WindowTest {
  protected:
-  void StartPillar(bool sky = false) {
-    WriteScene("Pillar", PillarScene(sky));
+  void StartPillar(bool sky = false, const std::string& cameraRotation = "[44.5, 10.6, 0]") {
+    WriteScene("Pillar", PillarScene(sky, cameraRotation));
     Start("Pillar");
     OpenWindow();
   }
@@ -94,6 +96,20 @@ TEST_F(FramePasses, TheSkyShadesWhatNoMeshCoversAndPlainDrawsTheFlatClear) {
   Preset("plain");
   frame = Draw(1);
   EXPECT_LE(ColourDistance(frame.At(frame.width / 2, 2), background), 3);
+}
+
+TEST_F(FramePasses, LookingAtTheSunShowsItsDiscWithAGlowThatFadesAway) {
+  // The sun travels along (0.5, -0.87, 0): it stands 60 degrees up towards -x.
+  StartPillar(true, "[-60, -90, 0]");
+  Preset("default");
+  const engine::Pixels frame = Draw(2);
+  const int cx = frame.width / 2, cy = frame.height / 2;
+  const int disc = Brightness(frame.At(cx, cy));
+  const int near = Brightness(frame.At(cx + frame.height / 10, cy));
+  const int far = Brightness(frame.At(cx + frame.height / 3, cy));
+  EXPECT_GT(disc, 700) << "the disc is near white";
+  EXPECT_LT(near, disc);
+  EXPECT_LT(far, near) << "the glow fades away from the sun";
 }
 
 TEST_F(FramePasses, HalfRenderScaleKeepsTheFrameSizeAndItsPicture) {
