@@ -5,6 +5,13 @@
 // the same level. The frame rate is given as a share of the 60 fps budget. On software GL (Xvfb
 // and llvmpipe) the figures tell our overhead over bare drawing, not a phone's frame rate.
 //
+// Second: the graphics settings' costs on the same level, each a ratio to the "plain" preset
+// (every addition off) timed in the same loop, the configurations' order turned every round:
+// the sky alone, the shadows alone, "default" (both), "low", and render scale one half against
+// the same preset at full scale; once with the player standing, once walking and turning (so
+// the shadow map's square moves as in play). Soldiers move as they do in play in both. The
+// llvmpipe thread count is reported beside them (LP_NUM_THREADS, 0 when unset, and the cores).
+//
 // Needs a display; without one it runs itself again under xvfb-run.
 
 #include <benchmark/benchmark.h>
@@ -24,6 +31,8 @@
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/render/gl_resources.h"
 #include "platform/engine/ui/user_settings.h"
+#include "platform/engine/base/worker_pool.h"
+#include "platform/touch/touch_input.h"
 #include "platform/window/game_window.h"
 #include "tests/support/temp_folder.h"
 
@@ -107,6 +116,88 @@ void BM_WindowFrameAgainstBareGl(benchmark::State& state) {
   state.counters["draws"] = static_cast<double>(view.items.size());
 }
 BENCHMARK(BM_WindowFrameAgainstBareGl)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+struct GraphicsCase {
+  const char* name;
+  bool sky;
+  bool shadows;
+  float renderScale;
+};
+
+// Index 0 is the baseline every other row is divided by.
+const GraphicsCase kGraphicsCases[] = {
+    {"plain", false, false, 1.0f},   {"sky", true, false, 1.0f},          {"shadows", false, true, 1.0f},
+    {"default", true, true, 1.0f},   {"low", true, false, 0.75f},         {"plain_half", false, false, 0.5f},
+    {"default_half", true, true, 0.5f},
+};
+constexpr size_t kCaseCount = sizeof kGraphicsCases / sizeof kGraphicsCases[0];
+
+void BM_GraphicsAgainstPlain(benchmark::State& state) {
+  const bool moving = state.range(0) != 0;
+  testsupport::TempFolder data("sf-window-bench");
+  game::RegisterGameComponents();
+  engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
+  config.dataDir = data.path();
+  engine::Runtime runtime(config);
+  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
+  engine::UserSettings settings;
+  settings.vsync = false;
+  engine::Settings(runtime).Change(settings);
+  runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
+  if (!runtime.StartScene("ShootingAlly").empty()) {
+    state.SkipWithError("the gameplay scene did not load");
+    return;
+  }
+  std::string error;
+  auto window = window::GameWindow::Open(runtime, error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  touch::TouchInput& input = touch::Input(runtime);
+  for (int i = 0; i < 30; ++i) window->Frame(kFrame);
+  if (moving) input.FeedAxis(touch::Axis::MoveY, 1);  // a stick holds its value
+
+  constexpr int kTimedFrames = 6;
+  double seconds[kCaseCount] = {};
+  int redraws[kCaseCount] = {};
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < kCaseCount; ++k) {
+      const size_t which = (k + static_cast<size_t>(rounds)) % kCaseCount;
+      const GraphicsCase& c = kGraphicsCases[which];
+      settings.sky = c.sky, settings.shadows = c.shadows, settings.renderScale = c.renderScale;
+      settings.graphicsPreset = "custom";
+      engine::Settings(runtime).Change(settings);
+      // The switch's own frame (a shadow map drawn anew, a target made) is not timed.
+      if (moving) input.FeedAxis(touch::Axis::MouseX, 2);
+      window->Frame(kFrame);
+      const int before = window->renderer().shadowMapRedraws();
+      const Clock::time_point t0 = Clock::now();
+      for (int f = 0; f < kTimedFrames; ++f) {
+        if (moving) input.FeedAxis(touch::Axis::MouseX, 2);  // turning: the map's square swings round
+        window->Frame(kFrame);
+      }
+      seconds[which] += Seconds(t0, Clock::now());
+      redraws[which] += window->renderer().shadowMapRedraws() - before;
+    }
+    ++rounds;
+  }
+  const double frames = static_cast<double>(rounds) * kTimedFrames;
+  for (size_t i = 0; i < kCaseCount; ++i) {
+    const std::string name = kGraphicsCases[i].name;
+    state.counters[name + "_ms"] = seconds[i] / frames * 1e3;
+    if (i > 0) state.counters[name + "_over_plain"] = seconds[i] / seconds[0];
+  }
+  state.counters["plain_half_over_plain"] = seconds[5] / seconds[0];
+  state.counters["default_half_over_default"] = seconds[6] / seconds[3];
+  state.counters["shadow_redraws_per_frame"] = redraws[3] / frames;
+  // llvmpipe draws on LP_NUM_THREADS threads when it is set, else one per core it may use.
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  state.counters["lp_num_threads"] = threads ? std::atof(threads) : 0;
+  state.counters["usable_cores"] = static_cast<double>(engine::UsableCores());
+}
+BENCHMARK(BM_GraphicsAgainstPlain)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");

@@ -20,8 +20,9 @@ import json
 import pathlib
 import sys
 
+from gun_models import GUNS as GUN_MODELS, showcase_model
 from make_shooting_ally import WEAPONS
-from scene_objects import ad_manager, gpg_manager_object
+from scene_objects import ad_manager, gpg_manager_object, sky_object
 from settings_panel import open_binding, settings_panel
 
 SPLASH = "Splash"
@@ -165,6 +166,7 @@ def main_menu():
     return scene([
         camera(),
         sun(),
+        sky_object(),
         {"name": "Ground", "scale": [20, 0.2, 20], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A"}]},
         # The soldier on show, turned by a drag across the screen.
         {"name": "Showcase", "position": [0, 0, 0], "rotation": [0, 180, 0],
@@ -197,8 +199,17 @@ def main_menu():
 # --- Gun store -----------------------------------------------------------------------------------
 
 def gun_model(index, gun):
-    return {"name": "Gun%d" % index, "active": index == 0,
-            "components": [{"type": "MeshRenderer", "shape": 0, "color": gun["color"], "size": gun["size"]}]}
+    """The store's gun: the weapon's own model (the one in the player's hands), side on and
+    centred on the turntable."""
+    name = WEAPONS[FIRST_STORE_SLOT + index]["name"]
+    parts = GUN_MODELS[name][0]
+    ends = [p["position"][2] - p["size"][1 if p["shape"] == 3 else 2] / 2 for p in parts] + \
+           [p["position"][2] + p["size"][1 if p["shape"] == 3 else 2] / 2 for p in parts]
+    middle = (min(ends) + max(ends)) / 2
+    model = showcase_model(name)
+    model["position"] = [0, 0, round(-middle, 4)]
+    return {"name": "Gun%d" % index, "active": index == 0, "rotation": [0, -90, 0], "scale": [1.8, 1.8, 1.8],
+            "children": [model]}
 
 
 # The store's guns are the weapon set's slots 2 to 8, in order.
@@ -253,9 +264,10 @@ def gun_store():
     return scene([
         camera(position=(0, 1.2, -2.2), rotation=(5, 0, 0)),
         sun(),
+        sky_object(),
         # The models start hidden; the store's canvas controller shows them as the screen starts.
         {"name": "Showroom", "active": False,
-         "children": [{"name": "Turntable", "position": [0, 1.1, 0], "children": guns}]},
+         "children": [{"name": "Turntable", "position": [0.3, 1.1, 0], "children": guns}]},
         {"name": STORE_CONTROLLER, "components": [
             {"type": "GunSelectionScript",
              "InGameCurreny": "Canvas/CoinBalance/Amount",

@@ -27,6 +27,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from settings_panel import open_binding, settings_panel  # noqa: E402  (the shared panel)
 import scene_objects  # noqa: E402
+from gun_models import SHADOW_BLOB, view_model  # noqa: E402
 
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
@@ -207,7 +208,8 @@ def player():
                 {"type": "PlayerOrders", "useIcon": "Canvas/Crosshair/UseIcon"}],
             "children": [
                 {"name": "Body", "active": False,
-                 "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]}]}
+                 "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8],
+                                 "offset": [0, 0.9, 0], "shadow": SHADOW_BLOB}]}]}
 
 
 # The weapon set's slots, in order: two the player always has, then the gun store's seven guns
@@ -258,9 +260,8 @@ def weapon_object(gun):
     behaviour = {"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False),
                  "displayName": gun.get("title", gun["name"].upper())}
     behaviour.update(gun["handling"])
-    return {"name": gun["name"],
-            "components": [behaviour,
-                           {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": gun["size"]}]}
+    # The gun's own model (tools/gun_models.py), with the gloved forearms and its "Muzzle".
+    return {"name": gun["name"], "components": [behaviour], "children": [view_model(gun["name"])]}
 
 
 def weapon_set():
@@ -278,7 +279,7 @@ def camera_rig():
     """The camera pivot with the look and the camera animation; under it the main camera with the
     rig, its animation controller (one clip that holds its pose) and the weapon in view."""
     weapon = {"name": "Weapon", "position": [0.2, -0.2, 0.4],
-              "components": [{"type": "GunSway"}, weapon_set(), gun_fire()],
+              "components": [{"type": "GunSway"}, weapon_set(), gun_fire(), {"type": "ViewModel"}],
               "children": [weapon_object(gun) for gun in WEAPONS]}
     camera = {"name": "Main Camera", "tag": "MainCamera",
               "components": [
@@ -721,6 +722,7 @@ def scene():
         scene_objects.ad_manager(),
         scene_objects.gpg_manager_object(),
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
+        scene_objects.sky_object(),
         {"name": "Env", "position": [0, -0.1, 0],
          "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]},
                         level_box([120, 0.2, 120])]},

@@ -37,3 +37,14 @@ def gpg_manager_object():
     """The online games connection: signs the player in when its scene starts."""
     return {"name": "GPGManager",
             "components": [{"type": "GPGManager", "ConfigFile": PLAY_GAMES_CONFIG}]}
+
+
+# The daylight look: a sky from a pale hazy horizon to a deep blue zenith, and fog in the haze's
+# colour so distant ground fades into it.
+DAY_SKY = {"sky": True, "skyTop": "#3A6CB0", "skyHorizon": "#BCCEDD", "skyGround": "#8C9A8C", "sunSize": 1.6,
+           "fog": True, "fogColor": "#B3C3D0", "fogStart": 60, "fogEnd": 320}
+
+
+def sky_object(look=None, name="Sky"):
+    """The scene's render settings with a sky (DAY_SKY unless another look is given)."""
+    return {"name": name, "components": [dict({"type": "RenderSettings"}, **(look or DAY_SKY))]}

@@ -2,8 +2,10 @@
 
 settings_panel(path) returns the panel object (inactive until opened) for a scene object at
 `path` (its bindings name themselves by path); open_binding(path) is the binding a button uses to
-open it. Left column: master volume, music volume, look sensitivity, field of view, each with
-- and + buttons; right column: invert look, fullscreen, vsync as toggles; BACK closes it. Every
+open it. In sections: sound and look on the left (master volume, music volume, look sensitivity,
+field of view, each with - and + buttons), display on the right (invert look, fullscreen, vsync as
+toggles), graphics in a row below (the preset stepped in turn, shadows, render scale); BACK closes
+it. Every
 button is 64 reference pixels high (of 720), a thumb-sized target.
 """
 
@@ -34,6 +36,10 @@ def open_binding(path):
     return {"target": path, "component": "SettingsPanel", "operation": "Open"}
 
 
+def _section(name, text, position, size=(420, 40)):
+    return _label(name, text, size, position, font=22)
+
+
 def settings_panel(path, name="SettingsPanel"):
     steps = [("MasterVolume", "MASTER VOLUME", "MasterVolume"),
              ("MusicVolume", "MUSIC VOLUME", "MusicVolume"),
@@ -42,9 +48,11 @@ def settings_panel(path, name="SettingsPanel"):
     toggles = [("InvertLook", "INVERT LOOK", "ToggleInvertLook"),
                ("Fullscreen", "FULLSCREEN", "ToggleFullscreen"),
                ("Vsync", "VSYNC", "ToggleVsync")]
-    children = [_label("Title", "SETTINGS", (600, 80), (0, 270), font=52)]
-    top = 160
+    children = [_label("Title", "SETTINGS", (600, 80), (0, 285), font=52)]
+    top = 150
     left, right = -300, 300
+    children += [_section("SoundSection", "SOUND AND LOOK", (left, top + 60)),
+                 _section("DisplaySection", "DISPLAY", (right, top + 60))]
     for row, (key, title, operation) in enumerate(steps):
         y = top - row * ROW_HEIGHT
         children += [
@@ -60,10 +68,26 @@ def settings_panel(path, name="SettingsPanel"):
             _button(key + "Toggle", "", path, operation, (150, BUTTON), (right + 130, y)),
             _label(key + "Value", "", (150, BUTTON), (right + 130, y), font=28),
         ]
-    children.append(_button("BackButton", "BACK", path, "Close", (260, BUTTON), (0, top - 4 * ROW_HEIGHT - 20)))
+    # Graphics: one row under both columns.
+    graphics = -215
+    children += [
+        _section("GraphicsSection", "GRAPHICS", (0, graphics + 62), size=(600, 40)),
+        _label("GraphicsPresetName", "PRESET", (160, BUTTON), (-520, graphics), font=24),
+        _button("GraphicsPresetToggle", "", path, "NextGraphicsPreset", (170, BUTTON), (-370, graphics)),
+        _label("GraphicsPresetValue", "", (170, BUTTON), (-370, graphics), font=28),
+        _label("ShadowsName", "SHADOWS", (160, BUTTON), (-190, graphics), font=24),
+        _button("ShadowsToggle", "", path, "ToggleShadows", (120, BUTTON), (-40, graphics)),
+        _label("ShadowsValue", "", (120, BUTTON), (-40, graphics), font=28),
+        _label("RenderScaleName", "RENDER SCALE", (200, BUTTON), (150, graphics), font=24),
+        _button("RenderScaleDown", "-", path, "RenderScaleDown", (BUTTON, BUTTON), (290, graphics)),
+        _label("RenderScaleValue", "", (110, BUTTON), (380, graphics), font=28),
+        _button("RenderScaleUp", "+", path, "RenderScaleUp", (BUTTON, BUTTON), (470, graphics)),
+    ]
+    children.append(_button("BackButton", "BACK", path, "Close", (260, BUTTON), (0, -305)))
+    # Translucent: the panel it opened from shows dimmed behind it.
     return {"name": name, "active": False,
             "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
                             "anchoredPosition": [0, 0], "size": [0, 0]},
-                           {"type": "Image", "color": [0.05, 0.06, 0.08, 0.96]},
+                           {"type": "Image", "color": [0.03, 0.04, 0.06, 0.92]},
                            {"type": "SettingsPanel"}],
             "children": children}

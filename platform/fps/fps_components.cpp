@@ -13,6 +13,7 @@
 #include "platform/fps/player_locomotion.h"
 #include "platform/fps/player_mover.h"
 #include "platform/fps/player_walker.h"
+#include "platform/fps/view_model.h"
 #include "platform/fps/walker_stance.h"
 #include "platform/fps/walker_view_state.h"
 #include "platform/fps/water_volume.h"
@@ -35,6 +36,7 @@ void RegisterFpsComponents() {
   registry.Register<MouseLook>("MouseLook");
   registry.Register<IronSights>("IronSights");
   registry.Register<GunSway>("GunSway");
+  registry.Register<ViewModel>("ViewModel");
   registry.Register<CameraAnimation>("CameraAnimation");
   registry.Register<WorldRecenter>("WorldRecenter");
   registry.Register<PlayerBody>("PlayerBody");

@@ -8,6 +8,7 @@
 #include "platform/engine/render/scene_view.h"
 #include "platform/engine/ui/user_settings.h"
 #include "platform/engine/ui/widgets.h"
+#include "platform/window/graphics_options.h"
 #include "platform/window/sound_levels.h"
 
 namespace window {
@@ -75,6 +76,7 @@ void GameWindow::ApplySettings() {
   ApplySoundLevels(runtime_, s);
   devices_.SetLookTuning(s.lookSensitivity, s.invertLook);
   fieldOfViewOffset_ = s.fieldOfView - engine::UserSettings{}.fieldOfView;
+  renderOptions_ = GraphicsOptions(s);
 }
 
 void GameWindow::HandleEvent(const SDL_Event& event) {
@@ -112,7 +114,7 @@ void GameWindow::Draw(float seconds) {
   const int w = window_->width(), h = window_->height();
   const engine::Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
   const engine::SceneView view = engine::GatherSceneView(runtime_, h > 0 ? screen.x / screen.y : 1, fieldOfViewOffset_);
-  renderer_->Draw(view, w, h);
+  renderer_->Draw(view, w, h, renderOptions_);
   smoothedFrameMs_ += (seconds * 1000 - smoothedFrameMs_) * 0.1f;
   painter_->Draw(runtime_, screen, seconds, [&](ImDrawList& list, ImFont* font) {
     if (devices_.touchSeen()) DrawOnScreenControls(list, font, screen, devices_);

@@ -37,6 +37,7 @@ class GameWindow {
   void KeepFrames(bool keep) { keepFrames_ = keep; }
   FocusGate& focus() { return focus_; }
   engine::GlWindow& glWindow() { return *window_; }
+  engine::Renderer& renderer() { return *renderer_; }
   bool frameTimeShown() const { return showFrameTime_; }
 
  private:
@@ -59,6 +60,7 @@ class GameWindow {
   float smoothedFrameMs_ = 16.7f;
   unsigned appliedSettings_ = ~0u;
   float fieldOfViewOffset_ = 0;
+  engine::RenderOptions renderOptions_;
   bool pointerLocked_ = false;
 };
 

@@ -83,6 +83,57 @@ TEST_F(SettingsPanelTest, ButtonsStepTheSettingsShowThemAndSaveThem) {
   EXPECT_EQ(engine::Settings(runtime()).settings().fieldOfView, 65);
 }
 
+TEST_F(SettingsPanelTest, GraphicsPresetsSetWhatTheySayAndAreSaved) {
+  OpenPause();
+  engine::ui::Press(runtime(), std::string(kPause) + "/SettingsButton");
+  RunFrames(1);
+  const std::string s = kSettings;
+  EXPECT_EQ(Value("GraphicsPresetValue"), "DEFAULT");
+  EXPECT_EQ(Value("ShadowsValue"), "On");
+  EXPECT_EQ(Value("RenderScaleValue"), "100 %");
+  const auto onDisk = [&] {
+    return engine::LoadUserSettings(runtime().dataFolders().config / engine::kUserSettingsFileName, runtime().log());
+  };
+
+  ASSERT_TRUE(engine::ui::Press(runtime(), s + "/GraphicsPresetToggle"));
+  RunFrames(1);
+  EXPECT_EQ(Value("GraphicsPresetValue"), "LOW");
+  EXPECT_EQ(Value("ShadowsValue"), "Off");
+  EXPECT_EQ(Value("RenderScaleValue"), "75 %");
+  EXPECT_EQ(onDisk().graphicsPreset, "low");
+  EXPECT_FALSE(onDisk().shadows);
+  EXPECT_FLOAT_EQ(onDisk().renderScale, 0.75f);
+
+  ASSERT_TRUE(engine::ui::Press(runtime(), s + "/GraphicsPresetToggle"));
+  RunFrames(1);
+  EXPECT_EQ(Value("GraphicsPresetValue"), "PLAIN");
+  EXPECT_FALSE(onDisk().sky);
+  EXPECT_FALSE(onDisk().shadows);
+  EXPECT_FLOAT_EQ(onDisk().renderScale, 1.0f);
+
+  // A setting changed by hand leaves the preset's values: the preset reads custom.
+  ASSERT_TRUE(engine::ui::Press(runtime(), s + "/ShadowsToggle"));
+  RunFrames(1);
+  EXPECT_EQ(Value("GraphicsPresetValue"), "CUSTOM");
+  EXPECT_EQ(Value("ShadowsValue"), "On");
+  for (int i = 0; i < 20; ++i) engine::ui::Press(runtime(), s + "/RenderScaleDown");
+  RunFrames(1);
+  EXPECT_EQ(Value("RenderScaleValue"), "50 %");
+  EXPECT_EQ(onDisk().graphicsPreset, "custom");
+  EXPECT_FLOAT_EQ(onDisk().renderScale, 0.5f);
+
+  // From custom the next preset is the first again.
+  ASSERT_TRUE(engine::ui::Press(runtime(), s + "/GraphicsPresetToggle"));
+  RunFrames(1);
+  EXPECT_EQ(Value("GraphicsPresetValue"), "DEFAULT");
+  Restart();  // a new run reads the file
+  const engine::UserSettings& read = engine::Settings(runtime()).settings();
+  EXPECT_EQ(read.graphicsPreset, "default");
+  EXPECT_TRUE(read.sky);
+  EXPECT_TRUE(read.shadows);
+  EXPECT_EQ(read.renderScale, 1.0f);
+}
+
 struct Screen {
   const char* name;
   engine::Vec2 size;
@@ -100,7 +151,8 @@ TEST_F(SettingsPanelTest, PanelButtonsFitOnScreenApartAndBigAt16by9And19point5by
   RunFrames(1);
   const std::vector<Set> sets = {{"pause panel", pauseButtons}, {"settings panel", ButtonsUnder(kSettings)}};
   ASSERT_EQ(sets[0].buttons.size(), 4u);
-  ASSERT_EQ(sets[1].buttons.size(), 12u);  // 4 x (- and +), 3 toggles, back
+  // 4 x (- and +), 3 toggles; graphics: the preset, shadows, render scale - and +; back
+  ASSERT_EQ(sets[1].buttons.size(), 16u);
   for (const Screen& screen : screens) {
     for (const Set& set : sets) {
       SCOPED_TRACE(std::string(screen.name) + " " + set.name);

@@ -41,6 +41,10 @@ TEST_F(SettingsFile, EverySettingRoundTrips) {
   s.fieldOfView = 85;
   s.fullscreen = true;
   s.vsync = false;
+  s.graphicsPreset = "custom";
+  s.sky = false;
+  s.shadows = false;
+  s.renderScale = 0.6f;
   ASSERT_TRUE(engine::SaveUserSettings(file, s, log));
   EXPECT_EQ(engine::LoadUserSettings(file, log), s);
   EXPECT_TRUE(capture->Lines().empty());
@@ -148,6 +152,41 @@ TEST_F(SettingsFile, SavingNeitherWaitsOnAPipeNorWritesThroughALinkPlantedAsItsT
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "not the game's");
   }
+
+TEST_F(SettingsFile, RenderScaleIsKeptWithinHalfToFullAndAnUnknownPresetReadsCustom) {
+  std::filesystem::create_directories(file.parent_path());
+  Write(R"({"renderScale": 0.1, "graphicsPreset": "ultra", "shadows": true})");
+  engine::UserSettings s = engine::LoadUserSettings(file, log);
+  EXPECT_EQ(s.renderScale, 0.5f);
+  EXPECT_EQ(s.graphicsPreset, "custom");
+  Write(R"({"renderScale": 3})");
+  EXPECT_EQ(engine::LoadUserSettings(file, log).renderScale, 1.0f);
+  EXPECT_TRUE(capture->Lines().empty());
+}
+
+struct PresetCase {
+  const char* name;
+  bool sky;
+  bool shadows;
+  float renderScale;
+};
+
+TEST(GraphicsPresets, EachPresetSetsItsValuesAndAnUnknownNameChangesNothing) {
+  const PresetCase cases[] = {{"default", true, true, 1.0f}, {"low", true, false, 0.75f}, {"plain", false, false, 1.0f}};
+  for (const PresetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::UserSettings s;
+    s.sky = !c.sky, s.shadows = !c.shadows, s.renderScale = 0.55f, s.graphicsPreset = "custom";
+    ASSERT_TRUE(s.ApplyGraphicsPreset(c.name));
+    EXPECT_EQ(s.graphicsPreset, c.name);
+    EXPECT_EQ(s.sky, c.sky);
+    EXPECT_EQ(s.shadows, c.shadows);
+    EXPECT_EQ(s.renderScale, c.renderScale);
+  }
+  engine::UserSettings s;
+  const engine::UserSettings before = s;
+  EXPECT_FALSE(s.ApplyGraphicsPreset("ultra"));
+  EXPECT_EQ(s, before);
 }
 
 }  // namespace

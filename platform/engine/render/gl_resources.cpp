@@ -33,30 +33,41 @@ LitProgram::~LitProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error) {
-  const ShaderProgramSource source = LitShaderSource(dialect);
+GLuint BuildProgram(const ShaderProgramSource& source, std::string& error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, source.vertex, error);
-  if (!vs) return nullptr;
+  if (!vs) {
+    error = source.name + " " + error;
+    return 0;
+  }
   GLuint fs = Compile(GL_FRAGMENT_SHADER, source.fragment, error);
   if (!fs) {
+    error = source.name + " " + error;
     glDeleteShader(vs);
-    return nullptr;
+    return 0;
   }
-  std::unique_ptr<LitProgram> p(new LitProgram());
-  p->program_ = glCreateProgram();
-  glAttachShader(p->program_, vs);
-  glAttachShader(p->program_, fs);
-  glLinkProgram(p->program_);
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
-  glGetProgramiv(p->program_, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetProgramInfoLog(p->program_, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
-    return nullptr;
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = source.name + " shader link: " + log;
+    glDeleteProgram(program);
+    return 0;
   }
+  return program;
+}
+
+std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error, bool shadows) {
+  const GLuint program = BuildProgram(LitShaderSource(dialect, shadows), error);
+  if (!program) return nullptr;
+  std::unique_ptr<LitProgram> p(new LitProgram());
+  p->program_ = program;
   auto at = [&](const char* name) { return glGetUniformLocation(p->program_, name); };
   p->model_ = at("uModel");
   p->viewProjection_ = at("uViewProjection");
@@ -72,6 +83,13 @@ std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& 
   p->cameraPosition_ = at("uCameraPosition");
   p->fogColor_ = at("uFogColor");
   p->fogRange_ = at("uFogRange");
+  p->shadowMatrix_ = at("uShadowMatrix");
+  p->shadowMap_ = at("uShadowMap");
+  if (p->shadowMap_ >= 0) {
+    glUseProgram(p->program_);
+    glUniform1i(p->shadowMap_, 1);
+    glUseProgram(0);
+  }
   return p;
 }
 
@@ -103,6 +121,13 @@ void LitProgram::SetItem(const DrawItem& item) const {
   const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
   glUniformMatrix3fv(normalMatrix_, 1, GL_FALSE, glm::value_ptr(normal));
   glUniform4f(color_, item.color.r, item.color.g, item.color.b, item.color.a);
+}
+
+void LitProgram::SetShadowMap(const glm::mat4& lightViewProjection) const {
+  // Clip space [-1, 1] to the map's texture space [0, 1], depth included.
+  const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+  const glm::mat4 m = bias * lightViewProjection;
+  glUniformMatrix4fv(shadowMatrix_, 1, GL_FALSE, glm::value_ptr(m));
 }
 
 GpuMesh::GpuMesh(const PrimitiveMesh& mesh) : indexCount_(static_cast<GLsizei>(mesh.indices.size())) {

@@ -14,17 +14,23 @@
 
 namespace engine {
 
+// Compiles and links both stages; 0 with the GL log (naming the program) in `error` on failure.
+GLuint BuildProgram(const ShaderProgramSource& source, std::string& error);
+
 class LitProgram {
  public:
   ~LitProgram();
-  // Compiles and links; on failure returns null with the GL log in `error`.
-  static std::unique_ptr<LitProgram> Build(GlslDialect dialect, std::string& error);
+  // Compiles and links; on failure returns null with the GL log in `error`. The `shadows`
+  // variant samples the sun's map bound to texture unit 1.
+  static std::unique_ptr<LitProgram> Build(GlslDialect dialect, std::string& error, bool shadows = false);
 
   void Use() const { glUseProgram(program_); }
   // The per-frame uniforms: camera, lights, fog.
   void SetFrame(const SceneView& view) const;
   // The per-draw uniforms.
   void SetItem(const DrawItem& item) const;
+  // The shadows variant: world to the map's clip space (the [-1, 1] box).
+  void SetShadowMap(const glm::mat4& lightViewProjection) const;
 
  private:
   LitProgram() = default;
@@ -32,6 +38,7 @@ class LitProgram {
   GLint model_ = -1, viewProjection_ = -1, normalMatrix_ = -1, color_ = -1, ambient_ = -1;
   GLint sunDirection_ = -1, sunColor_ = -1, lightCount_ = -1, lightPosition_ = -1, lightColor_ = -1;
   GLint lightDirection_ = -1, cameraPosition_ = -1, fogColor_ = -1, fogRange_ = -1;
+  GLint shadowMatrix_ = -1, shadowMap_ = -1;
 };
 
 class GpuMesh {

@@ -8,6 +8,7 @@ namespace engine {
 
 void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
   d.Field("shape", &MeshRenderer::shape);
+  d.Field("shadow", &MeshRenderer::shadow);
   d.Field("color", &MeshRenderer::color);
   d.Field("size", &MeshRenderer::size, kNonNegative);
   d.Field("offset", &MeshRenderer::offset);
@@ -34,6 +35,11 @@ void RenderSettings::Describe(Describer<RenderSettings>& d) {
   d.Field("fogColor", &RenderSettings::fogColor);
   d.Field("fogStart", &RenderSettings::fogStart);
   d.Field("fogEnd", &RenderSettings::fogEnd);
+  d.Field("sky", &RenderSettings::sky);
+  d.Field("skyTop", &RenderSettings::skyTop);
+  d.Field("skyHorizon", &RenderSettings::skyHorizon);
+  d.Field("skyGround", &RenderSettings::skyGround);
+  d.Field("sunSize", &RenderSettings::sunSize, kNonNegative);
 }
 
 FigureState PosedFigure::ShownState() const {

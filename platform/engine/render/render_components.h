@@ -13,10 +13,17 @@ namespace engine {
 enum class PrimitiveShape : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
 constexpr EnumValues<PrimitiveShape> SceneValuesOf(PrimitiveShape) { return {PrimitiveShape::Box, PrimitiveShape::Plane}; }
 
+// How a mesh darkens the ground under the sun: drawn into the sun's shadow map (things that
+// stay put), as a soft blob under the object (things that move, whose map would need redrawing
+// every frame), or not at all (the gun in view).
+enum class ShadowCasting : int { Map = 0, Blob = 1, None = 2 };
+constexpr EnumValues<ShadowCasting> SceneValuesOf(ShadowCasting) { return {ShadowCasting::Map, ShadowCasting::None}; }
+
 // A primitive of unit size scaled by the object's transform, in one colour.
 class MeshRenderer : public Component {
  public:
   PrimitiveShape shape = PrimitiveShape::Box;
+  ShadowCasting shadow = ShadowCasting::Map;
   Color color{0.8f, 0.8f, 0.8f, 1};
   Vec3 size{1, 1, 1};      // metres, before the transform's scale
   Vec3 offset{0, 0, 0};    // local centre
@@ -56,6 +63,14 @@ class RenderSettings : public Component {
   Color fogColor{0.6f, 0.65f, 0.7f, 1};
   float fogStart = 20;  // metres from the camera where fog begins
   float fogEnd = 120;   // and where it hides everything
+  // The sky: a gradient from the horizon to the zenith with the sun's disc and glow (in the
+  // first directional light's colour, opposite its direction) and a haze at the horizon in the
+  // fog's colour when there is fog. Off: the camera's background colour, as before.
+  bool sky = false;
+  Color skyTop{0.22f, 0.42f, 0.72f, 1};
+  Color skyHorizon{0.68f, 0.78f, 0.88f, 1};
+  Color skyGround{0.36f, 0.38f, 0.36f, 1};  // below the horizon, where no ground is drawn
+  float sunSize = 1.5f;                     // degrees across the disc
   static void Describe(Describer<RenderSettings>& d);
 };
 

@@ -1,29 +1,54 @@
 #pragma once
-// Draws a scene's view into the current GL framebuffer: clear to the camera's background, then
-// every mesh lit by the frame's lights and fogged. Needs a current GL 3.3 core (or GLES 3.0)
-// context; it owns no window and no loop, so any front end can call it once per frame.
+// Draws a scene's view into the current GL framebuffer: clear to the camera's background, the
+// sun's shadow map when it must be drawn again, every mesh lit by the frame's lights and fogged,
+// the figures' blob shadows, then the sky over what nothing covered. Needs a current GL 3.3 core
+// (or GLES 3.0) context; it owns no window and no loop, so any front end can call it once per
+// frame.
 
 #include <memory>
 #include <string>
 
+#include "platform/engine/render/frame_passes.h"
 #include "platform/engine/render/gl_resources.h"
 #include "platform/engine/render/scene_view.h"
+#include "platform/engine/render/shadow_map.h"
 
 namespace engine {
+
+// The player's graphics choices the renderer follows. All off and a scale of 1 draw as the
+// game first did: flat clear, unshadowed meshes.
+struct RenderOptions {
+  bool sky = true;            // the scene's sky, when its render settings have one
+  bool shadows = true;        // the sun's map and the blob shadows
+  float renderScale = 1.0f;   // 0.5..1 of the window's size for the 3D view
+};
 
 class Renderer {
  public:
   // Null with the reason in `error` when the shaders do not build.
   static std::unique_ptr<Renderer> Create(GlslDialect dialect, std::string& error);
 
-  void Draw(const SceneView& view, int width, int height);
+  void Draw(const SceneView& view, int width, int height, const RenderOptions& options = {});
   int lastDrawCount() const { return lastDrawCount_; }
+  // Times the sun's map was drawn since the renderer was made.
+  int shadowMapRedraws() const { return shadowCache_.redraws(); }
+  int lastShadowCasters() const { return lastShadowCasters_; }
 
  private:
   Renderer() = default;
+  void DrawShadowMap(const SceneView& view, const ShadowMapFrame& frame);
+
   std::unique_ptr<LitProgram> program_;
+  std::unique_ptr<LitProgram> shadowedProgram_;
+  std::unique_ptr<ShadowMapPass> shadowPass_;
+  std::unique_ptr<SkyPass> skyPass_;
+  std::unique_ptr<BlobShadowPass> blobPass_;
+  ScaledTarget scaledTarget_;
+  ShadowMapSettings shadowSettings_;
+  ShadowMapCache shadowCache_;
   MeshCache meshes_;
   int lastDrawCount_ = 0;
+  int lastShadowCasters_ = 0;
 };
 
 }  // namespace engine

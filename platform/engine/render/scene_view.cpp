@@ -18,11 +18,22 @@ glm::mat4 ObjectMatrix(const Transform& t) {
 Vec3 Rgb(const Color& c, float intensity) { return Vec3{c.r, c.g, c.b} * intensity; }
 
 void AddMeshes(Runtime& runtime, SceneView& view) {
+  // What hangs under the camera (the gun in view) moves with every look: it never casts.
+  SceneObject* cameraObject = runtime.MainCameraObject();
+  const Transform* cameraTransform = cameraObject ? &cameraObject->transform() : nullptr;
   for (MeshRenderer* mesh : runtime.FindObjectsOfType<MeshRenderer>()) {
     if (!mesh->isActiveAndEnabled()) continue;
     DrawItem item;
     item.shape = mesh->shape;
     item.color = mesh->color;
+    item.shadow = mesh->shadow;
+    if (cameraTransform && mesh->transform().IsChildOf(*cameraTransform)) item.shadow = ShadowCasting::None;
+    if (item.shadow == ShadowCasting::Blob) {
+      const Vec3 scale = mesh->transform().lossyScale();
+      const float across = std::max(std::abs(mesh->size.x * scale.x), std::abs(mesh->size.z * scale.z));
+      view.blobs.push_back({mesh->transform().position(), std::max(across * 0.75f, 0.2f)});
+      item.shadow = ShadowCasting::None;
+    }
     Vec3 size = mesh->size;
     if (mesh->shape == PrimitiveShape::Plane) size.y = 1;
     item.model = glm::scale(glm::translate(ObjectMatrix(mesh->transform()), mesh->offset), size);
@@ -34,11 +45,13 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
   for (PosedFigure* figure : runtime.FindObjectsOfType<PosedFigure>()) {
     if (!figure->isActiveAndEnabled()) continue;
     const glm::mat4 base = ObjectMatrix(figure->transform());
+    view.blobs.push_back({figure->transform().position(), std::max(figure->height * 0.25f, 0.2f)});
     for (const PosedPart& part : PoseFigure(figure->ShownState(), figure->height, figure->phase())) {
       DrawItem item;
       item.color = part.part == FigurePart::Head ? Color{0.85f, 0.7f, 0.55f, 1} : figure->color;
       glm::mat4 m = glm::translate(base, part.pivot) * glm::mat4_cast(part.rotation);
       item.model = glm::scale(glm::translate(m, part.centre), part.size);
+      item.shadow = ShadowCasting::None;
       view.items.push_back(item);
     }
   }
@@ -83,6 +96,7 @@ SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffse
     view.hasCamera = true;
     const Transform& t = camera->transform();
     view.cameraPosition = t.position();
+    view.cameraForward = t.forward();
     view.background = camera->background;
     view.fieldOfView = std::clamp(camera->fieldOfView + fieldOfViewOffset, 20.0f, 150.0f);
     const float nearClip = std::max(camera->nearClip, 0.001f);
@@ -99,6 +113,11 @@ SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffse
     view.fogColor = Rgb(settings->fogColor, 1);
     view.fogStart = settings->fogStart;
     view.fogEnd = std::max(settings->fogEnd, settings->fogStart + 0.01f);
+    view.sky.enabled = settings->sky;
+    view.sky.top = Rgb(settings->skyTop, 1);
+    view.sky.horizon = Rgb(settings->skyHorizon, 1);
+    view.sky.ground = Rgb(settings->skyGround, 1);
+    view.sky.sunSize = std::clamp(settings->sunSize, 0.0f, 20.0f);
     break;
   }
   AddLights(runtime, view);

@@ -19,6 +19,23 @@ struct DrawItem {
   Color color;
   PrimitiveShape shape = PrimitiveShape::Box;
   float capsuleAspect = 2;  // height over diameter, for capsules
+  // Map: drawn into the sun's shadow map. Parts of moving figures and the view's own gun are
+  // None here; figures get a blob instead.
+  ShadowCasting shadow = ShadowCasting::Map;
+};
+
+// A soft dark disc on the ground under something that moves.
+struct BlobShadow {
+  Vec3 position{0, 0, 0};  // the feet
+  float radius = 0.5f;
+};
+
+struct SkyLook {
+  bool enabled = false;
+  Vec3 top{0.22f, 0.42f, 0.72f};
+  Vec3 horizon{0.68f, 0.78f, 0.88f};
+  Vec3 ground{0.36f, 0.38f, 0.36f};
+  float sunSize = 1.5f;  // degrees
 };
 
 struct LocalLight {
@@ -34,6 +51,7 @@ struct SceneView {
   bool hasCamera = false;
   glm::mat4 viewProjection{1.0f};
   Vec3 cameraPosition{0, 0, 0};
+  Vec3 cameraForward{0, 0, 1};
   Color background{0.35f, 0.45f, 0.6f, 1};
   float fieldOfView = 60;  // as drawn, degrees
   Vec3 ambient{0.25f, 0.25f, 0.28f};
@@ -43,7 +61,9 @@ struct SceneView {
   bool fog = false;
   Vec3 fogColor{0.6f, 0.65f, 0.7f};
   float fogStart = 20, fogEnd = 120;
+  SkyLook sky;
   std::vector<DrawItem> items;
+  std::vector<BlobShadow> blobs;
 };
 
 // `aspect` is width over height; `fieldOfViewOffset` is added to the main camera's field of view

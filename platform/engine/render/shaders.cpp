@@ -16,10 +16,19 @@ uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vWorldPosition;
 out vec3 vNormal;
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;  // world to the map's texture space
+out vec4 vShadowCoord;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
   vNormal = uNormalMatrix * aNormal;
+#ifdef SHADOWS
+  // Pushed along the normal by about one and a half of the map's texels (9 cm), so a face
+  // does not shadow itself in speckles.
+  vShadowCoord = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.15, 1.0);
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -40,10 +49,23 @@ uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz the way the spot points, w = c
 uniform vec3 uCameraPosition;
 uniform vec4 uFogColor;   // rgb, w = 1 when fog is on
 uniform vec2 uFogRange;   // start, end in metres
+#ifdef SHADOWS
+uniform highp sampler2DShadow uShadowMap;
+in vec4 vShadowCoord;
+// One filtered tap; outside the map's square, in the sun.
+float SunVisibility() {
+  vec3 c = vShadowCoord.xyz / vShadowCoord.w;
+  vec3 inside = step(vec3(0.0), c) * step(c, vec3(1.0));
+  float tap = texture(uShadowMap, c);
+  return mix(1.0, tap, inside.x * inside.y * inside.z);
+}
+#else
+float SunVisibility() { return 1.0; }
+#endif
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
-  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0) * SunVisibility();
   for (int i = 0; i < MAX_LIGHTS; ++i) {
     if (i >= uLightCount) break;
     vec3 toLight = uLightPosition[i].xyz - vWorldPosition;
@@ -70,11 +92,17 @@ void main() {
 
 }  // namespace
 
-ShaderProgramSource LitShaderSource(GlslDialect dialect) {
-  const std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n";
-  return {"lit", header + kLitVertex, header + kLitFragment};
+std::string ShaderHeader(GlslDialect dialect) { return Header(dialect); }
+
+ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows) {
+  std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n";
+  if (shadows) header += "#define SHADOWS 1\n";
+  return {shadows ? "lit_shadows" : "lit", header + kLitVertex, header + kLitFragment};
 }
 
-std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) { return {LitShaderSource(dialect)}; }
+std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) {
+  return {LitShaderSource(dialect, false), LitShaderSource(dialect, true), ShadowDepthShaderSource(dialect),
+          SkyShaderSource(dialect), BlobShadowShaderSource(dialect)};
+}
 
 }  // namespace engine

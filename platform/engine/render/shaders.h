@@ -18,7 +18,17 @@ struct ShaderProgramSource {
 // At most this many point and spot lights light a frame; the nearest to the camera win.
 inline constexpr int kMaxLocalLights = 8;
 
-ShaderProgramSource LitShaderSource(GlslDialect dialect);
+// The version line (and ES precision) for a dialect.
+std::string ShaderHeader(GlslDialect dialect);
+// The lit program; with `shadows` it darkens what the sun's map hides (a compile-time variant,
+// so the program without shadows pays nothing for them).
+ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows = false);
+// Depth only, for the sun's shadow map.
+ShaderProgramSource ShadowDepthShaderSource(GlslDialect dialect);
+// One triangle over the screen at the far plane: gradient, sun disc and glow, horizon haze.
+ShaderProgramSource SkyShaderSource(GlslDialect dialect);
+// A soft dark disc on a flat quad, blended over the ground.
+ShaderProgramSource BlobShadowShaderSource(GlslDialect dialect);
 // Every program the renderer builds, for the shader check.
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect);
 

@@ -1,6 +1,9 @@
 #include "platform/engine/ui/settings_panel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 
 #include "platform/engine/ui/widgets.h"
@@ -31,6 +34,38 @@ void SettingsPanel::Toggle(bool UserSettings::*field) {
   ShowValues();
 }
 
+void SettingsPanel::NextGraphicsPreset() {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  const std::string& current = next.graphicsPreset;
+  size_t at = std::size(kGraphicsPresets) - 1;  // "custom" goes on to the first
+  for (size_t i = 0; i < std::size(kGraphicsPresets); ++i) {
+    if (current == kGraphicsPresets[i]) at = i;
+  }
+  next.ApplyGraphicsPreset(kGraphicsPresets[(at + 1) % std::size(kGraphicsPresets)]);
+  service.Change(next);
+  ShowValues();
+}
+
+void SettingsPanel::ToggleShadows() {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  next.shadows = !next.shadows;
+  next.graphicsPreset = "custom";
+  service.Change(next);
+  ShowValues();
+}
+
+void SettingsPanel::StepRenderScale(float by) {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  const float step = std::abs(by) > 0 ? std::abs(by) : 0.05f;
+  next.renderScale = std::clamp(std::round((next.renderScale + by) / step) * step, 0.5f, 1.0f);
+  if (next.renderScale != service.settings().renderScale) next.graphicsPreset = "custom";
+  service.Change(next);
+  ShowValues();
+}
+
 void SettingsPanel::Show(const char* child, const std::string& text) {
   Transform* t = transform().Find(child);
   if (!t) return;
@@ -48,12 +83,18 @@ void SettingsPanel::ShowValues() {
   Show("FieldOfViewValue", std::to_string(static_cast<int>(std::lround(s.fieldOfView))) + "\xC2\xB0");
   Show("FullscreenValue", OnOff(s.fullscreen));
   Show("VsyncValue", OnOff(s.vsync));
+  std::string preset = s.graphicsPreset;
+  for (char& c : preset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Show("GraphicsPresetValue", preset);
+  Show("ShadowsValue", OnOff(s.shadows));
+  Show("RenderScaleValue", Percent(s.renderScale));
 }
 
 void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Field("volumeStep", &SettingsPanel::volumeStep);
   d.Field("sensitivityStep", &SettingsPanel::sensitivityStep);
   d.Field("fieldOfViewStep", &SettingsPanel::fieldOfViewStep);
+  d.Field("renderScaleStep", &SettingsPanel::renderScaleStep);
   d.Operation("MasterVolumeUp", &SettingsPanel::MasterVolumeUp);
   d.Operation("MasterVolumeDown", &SettingsPanel::MasterVolumeDown);
   d.Operation("MusicVolumeUp", &SettingsPanel::MusicVolumeUp);
@@ -65,6 +106,10 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("ToggleInvertLook", &SettingsPanel::ToggleInvertLook);
   d.Operation("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
   d.Operation("ToggleVsync", &SettingsPanel::ToggleVsync);
+  d.Operation("NextGraphicsPreset", &SettingsPanel::NextGraphicsPreset);
+  d.Operation("ToggleShadows", &SettingsPanel::ToggleShadows);
+  d.Operation("RenderScaleUp", &SettingsPanel::RenderScaleUp);
+  d.Operation("RenderScaleDown", &SettingsPanel::RenderScaleDown);
   d.Operation("Open", &SettingsPanel::Open);
   d.Operation("Close", &SettingsPanel::Close);
 }

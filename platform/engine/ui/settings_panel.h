@@ -2,7 +2,8 @@
 // The settings panel: a component whose operations step each setting (bound to the panel's
 // buttons) and which shows the current values in its value labels. The labels are children
 // found by name: "MasterVolumeValue", "MusicVolumeValue", "SensitivityValue", "InvertLookValue",
-// "FieldOfViewValue", "FullscreenValue", "VsyncValue"; a missing one is simply not shown.
+// "FieldOfViewValue", "FullscreenValue", "VsyncValue", "GraphicsPresetValue", "ShadowsValue",
+// "RenderScaleValue"; a missing one is simply not shown.
 // tools/settings_panel.py builds the panel's objects for any scene that offers it.
 
 #include <string>
@@ -18,6 +19,7 @@ class SettingsPanel : public Component {
   float volumeStep = 0.1f;
   float sensitivityStep = 0.1f;
   float fieldOfViewStep = 5;
+  float renderScaleStep = 0.05f;
 
   void MasterVolumeUp() { Step(&UserSettings::masterVolume, volumeStep); }
   void MasterVolumeDown() { Step(&UserSettings::masterVolume, -volumeStep); }
@@ -30,6 +32,12 @@ class SettingsPanel : public Component {
   void ToggleInvertLook() { Toggle(&UserSettings::invertLook); }
   void ToggleFullscreen() { Toggle(&UserSettings::fullscreen); }
   void ToggleVsync() { Toggle(&UserSettings::vsync); }
+  // Graphics: the next preset in turn ("custom" steps to the first); shadows and render scale by
+  // hand, which makes the preset "custom".
+  void NextGraphicsPreset();
+  void ToggleShadows();
+  void RenderScaleUp() { StepRenderScale(renderScaleStep); }
+  void RenderScaleDown() { StepRenderScale(-renderScaleStep); }
   // Shows and hides the panel's own object (a closed panel still takes the call).
   void Open() { object().SetActive(true); }
   void Close() { object().SetActive(false); }
@@ -41,6 +49,7 @@ class SettingsPanel : public Component {
  private:
   void Step(float UserSettings::*field, float by);
   void Toggle(bool UserSettings::*field);
+  void StepRenderScale(float by);
   void ShowValues();
   void Show(const char* child, const std::string& text);
 };

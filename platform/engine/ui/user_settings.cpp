@@ -28,6 +28,25 @@ void UserSettings::Clamp() {
   musicVolume = Within(musicVolume, 0, 1, d.musicVolume);
   lookSensitivity = Within(lookSensitivity, 0.1f, 5, d.lookSensitivity);
   fieldOfView = Within(fieldOfView, 40, 110, d.fieldOfView);
+  renderScale = Within(renderScale, 0.5f, 1, d.renderScale);
+  bool known = graphicsPreset == "custom";
+  for (const char* name : kGraphicsPresets) known = known || graphicsPreset == name;
+  if (!known) graphicsPreset = "custom";
+}
+
+bool UserSettings::ApplyGraphicsPreset(const std::string& name) {
+  if (name == "default") {
+    sky = true, shadows = true, renderScale = 1.0f;
+  } else if (name == "low") {
+    sky = true, shadows = false, renderScale = 0.75f;
+  } else if (name == "plain") {
+    // Every addition off: the flat clear and unshadowed meshes the game first drew.
+    sky = false, shadows = false, renderScale = 1.0f;
+  } else {
+    return false;
+  }
+  graphicsPreset = name;
+  return true;
 }
 
 UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
@@ -63,6 +82,10 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     number("fieldOfView", s.fieldOfView);
     flag("fullscreen", s.fullscreen);
     flag("vsync", s.vsync);
+    if (j.contains("graphicsPreset")) s.graphicsPreset = j.at("graphicsPreset").get<std::string>();
+    flag("sky", s.sky);
+    flag("shadows", s.shadows);
+    number("renderScale", s.renderScale);
   } catch (const std::exception& e) {
     log.Warning("settings file " + file.string() + " is damaged (" + e.what() + "); using the default settings");
     return UserSettings{};
@@ -75,7 +98,9 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
   const nlohmann::json j = {{"masterVolume", settings.masterVolume}, {"musicVolume", settings.musicVolume},
                             {"lookSensitivity", settings.lookSensitivity}, {"invertLook", settings.invertLook},
                             {"fieldOfView", settings.fieldOfView}, {"fullscreen", settings.fullscreen},
-                            {"vsync", settings.vsync}};
+                            {"vsync", settings.vsync}, {"graphicsPreset", settings.graphicsPreset},
+                            {"sky", settings.sky}, {"shadows", settings.shadows},
+                            {"renderScale", settings.renderScale}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::string problem;

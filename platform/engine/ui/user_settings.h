@@ -18,13 +18,23 @@ struct UserSettings {
   float fieldOfView = 60;        // 40..110 degrees, vertical
   bool fullscreen = false;
   bool vsync = true;
+  // Graphics. A preset sets the three below together; changing one of them by hand makes the
+  // preset "custom".
+  std::string graphicsPreset = "default";  // "default", "low", "plain" or "custom"
+  bool sky = true;                         // the sky's gradient, sun and haze; off: the camera's flat colour
+  bool shadows = true;                     // sun shadows and the figures' blob shadows
+  float renderScale = 1.0f;                // 0.5..1, the 3D view's share of the window; the UI stays sharp
 
+  // Puts the named preset's values in; false (nothing changed) for a name that is no preset.
+  bool ApplyGraphicsPreset(const std::string& name);
   // Every value brought into its range (NaN to the default).
   void Clamp();
   bool operator==(const UserSettings&) const = default;
 };
 
 inline constexpr char kUserSettingsFileName[] = "settings.json";
+// The presets in the order the settings panel steps through them.
+inline constexpr const char* kGraphicsPresets[] = {"default", "low", "plain"};
 
 // The file's settings; a missing file gives the defaults quietly, a damaged one the defaults
 // and one warning naming the file. Unknown keys are ignored, missing keys keep their default.

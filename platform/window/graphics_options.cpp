@@ -1,0 +1,13 @@
+#include "platform/window/graphics_options.h"
+
+namespace window {
+
+engine::RenderOptions GraphicsOptions(const engine::UserSettings& settings) {
+  engine::RenderOptions options;
+  options.sky = settings.sky;
+  options.shadows = settings.shadows;
+  options.renderScale = settings.renderScale;
+  return options;
+}
+
+}  // namespace window
