@@ -152,6 +152,7 @@ TEST_F(SettingsFile, SavingNeitherWaitsOnAPipeNorWritesThroughALinkPlantedAsItsT
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "not the game's");
   }
+}
 
 TEST_F(SettingsFile, RenderScaleIsKeptWithinHalfToFullAndAnUnknownPresetReadsCustom) {
   std::filesystem::create_directories(file.parent_path());
