@@ -45,6 +45,7 @@ class GunSelectionScript : public engine::Component {
 
  private:
   void OwnedGunChosen(int32_t index);
+  void ShowOwnedGunControls();
   int32_t currentGunIndex = 0;  // the store index shown last
 };
 
