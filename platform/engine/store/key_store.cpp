@@ -503,7 +503,8 @@ std::unique_ptr<KeyStore> KeyStore::ReadOnly(const std::filesystem::path& file, 
     return std::move(store);
   };
   if (IsLink(file)) return startEmpty(kLinkRefused);
-  if (!Exists(file)) return store;
+  std::error_code error;
+  if (!Exists(file) || std::filesystem::file_size(file, error) == 0) return store;  // nothing saved yet
   if (Attempt header = CheckHeader(file); header.verdict != Verdict::Ready) return startEmpty(header.reason);
   sqlite3* db = nullptr;
   const int code = sqlite3_open_v2(WithoutFolderLinks(file).c_str(), &db,

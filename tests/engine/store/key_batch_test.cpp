@@ -309,6 +309,8 @@ TEST_F(StoreFileTest, AReadOnlyStorePlaysOnTheSavedValuesAndNeverWrites) {
   std::unique_ptr<KeyStore> none = KeyStore::ReadOnly(temp_.path() / "none.db", log_);
   EXPECT_FALSE(none->HasKey("GameCurrency"));
   EXPECT_FALSE(std::filesystem::exists(temp_.path() / "none.db"));
+  testsupport::WriteText(temp_.path() / "empty.db", "");  // as a writer's fresh store starts
+  EXPECT_FALSE(KeyStore::ReadOnly(temp_.path() / "empty.db", log_)->HasKey("GameCurrency"));
   EXPECT_TRUE(capture_->Lines().empty()) << capture_->Lines().front();
 }
 
