@@ -61,7 +61,8 @@ class KeyStore {
   // as foreign. A damaged or foreign file (and its -wal/-shm/-journal companions) is moved aside,
   // never deleted, to the first free "<file>.damaged-<n>" (n from 1); the log gets one warning
   // naming both paths and a fresh store starts. If the file cannot be used at all (folder not
-  // creatable, file locked or unreadable, nowhere to move a damaged file), the log gets one error
+  // creatable, file locked or unreadable, nowhere to move a damaged file, a path that is a symbolic
+  // link, dangling or not: it is never followed), the log gets one error
   // and the store lives in memory only, with File() empty. `log` must outlive the store: failed
   // writes are reported there.
   static std::unique_ptr<KeyStore> Open(const std::filesystem::path& file, Log& log);
