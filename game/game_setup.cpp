@@ -35,9 +35,11 @@ void CountKilledSoldier(engine::Runtime&, soldiers::EnemySoldier&) { GameManager
 void BookRewardedVideo(engine::Runtime& runtime, const ads::RewardedVideoEnd& end) {
   GameManager& state = GameManager::Instance();
   if (end.paid) {
-    engine::KeyStore& keys = runtime.keys();
-    keys.SetInt(keys::kGameCurrency, keys.GetInt(keys::kGameCurrency) + end.coins);
-    if (state.IsForHealth) keys.SetInt(keys::kForHealthFunc, 1);
+    // One batch on the stored balance, held at the top like a win's pay.
+    engine::KeyBatch reward;
+    reward.Add(keys::kGameCurrency, end.coins);
+    if (state.IsForHealth) reward.Set(keys::kForHealthFunc, 1);
+    runtime.keys().Apply(reward);
   }
   state.IsForHealth = false;
 }

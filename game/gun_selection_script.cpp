@@ -1,5 +1,7 @@
 #include "game/gun_selection_script.h"
 
+#include <cstdint>
+
 #include "game/ad_requests.h"
 #include "game/saved_keys.h"
 #include "game/scene_names.h"
@@ -20,6 +22,9 @@ template <class T>
 const T* At(const std::vector<T>& entries, int32_t index) {
   return index >= 0 && static_cast<size_t>(index) < entries.size() ? &entries[static_cast<size_t>(index)] : nullptr;
 }
+
+// The price to take off; a (nonsensical) lowest price stays in range.
+int32_t Negated(int32_t price) { return price == INT32_MIN ? INT32_MAX : -price; }
 
 }  // namespace
 
@@ -74,6 +79,10 @@ void GunSelectionScript::SelectedGunIndex(int index) {
 
 void GunSelectionScript::OwnedGunChosen(int32_t index) {
   runtime().keys().SetInt(keys::kCurrentGunIndex, index + kFirstStoreSlot);
+  ShowOwnedGunControls();
+}
+
+void GunSelectionScript::ShowOwnedGunControls() {
   SetShown(NextButton, true);
   SetShown(LockImage, false);
   SetShown(BuyButton, false);
@@ -96,9 +105,13 @@ void GunSelectionScript::Buygun() {
     return;
   }
   runtime().log().Info("Unlock with Video");
-  keys.SetInt(keys::kBuyGun1, 1);
-  keys.SetInt(keys::kGameCurrency, coins - *price);
-  OwnedGunChosen(kGunForCoins);
+  // The gun, its price and the starting gun are saved together: a kill in between would leave
+  // the coins paid and no gun, or a gun for nothing. The price comes off the stored balance.
+  keys.Apply(engine::KeyBatch()
+                 .Set(keys::kBuyGun1, 1)
+                 .Add(keys::kGameCurrency, Negated(*price))
+                 .Set(keys::kCurrentGunIndex, kGunForCoins + kFirstStoreSlot));
+  ShowOwnedGunControls();
 }
 
 void GunSelectionScript::Backbutton() {

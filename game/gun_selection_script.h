@@ -52,6 +52,7 @@ class GunSelectionScript : public engine::Component {
  private:
   void OwnedGunChosen(int32_t index);
   void MarkGunButtons();
+  void ShowOwnedGunControls();
   int32_t currentGunIndex = 0;  // the store index shown last
 };
 

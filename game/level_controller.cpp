@@ -140,8 +140,8 @@ void GameController::LevelMaker() {
   constexpr int32_t kHeadShotsPerPlayerLevel = 5;
   engine::KeyStore& keys = runtime().keys();
   if (keys.GetInt(keys::kHeadShots) >= keys.GetInt(keys::kLevelNumber)) {
-    keys.AddInt(keys::kPlayerLevel, 1);
-    keys.AddInt(keys::kLevelNumber, kHeadShotsPerPlayerLevel);
+    // Together: a kill between them would raise the player level twice by the next run.
+    keys.Apply(engine::KeyBatch().Add(keys::kPlayerLevel, 1).Add(keys::kLevelNumber, kHeadShotsPerPlayerLevel));
   }
 }
 

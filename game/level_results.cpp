@@ -26,12 +26,14 @@ engine::Routine GameController::LevelSuccess() {
   SetShown(SuccessScreen, true);
 
   // 5. Coins for levels up to kLastRewardedLevel, and the progress counter one step at most: it
-  // never jumps to the level won, and a replay below it leaves it alone.
+  // never jumps to the level won, and a replay below it leaves it alone. Pay and progress are
+  // saved together, so a kill or a quit right after the win keeps both or neither.
   engine::KeyStore& keys = runtime().keys();
   const int32_t level = keys.GetInt(keys::kLevel);
   if (level <= kLastRewardedLevel) {
-    keys.AddInt(keys::kGameCurrency, kWinReward);
-    if (keys.GetInt(keys::kLevelInfo) < level + 1) keys.AddInt(keys::kLevelInfo, 1);
+    keys.Apply(engine::KeyBatch()
+                   .Add(keys::kGameCurrency, kWinReward)
+                   .AddWhileBelow(keys::kLevelInfo, 1, engine::SaturatingAdd(level, 1)));
     runtime().log().Info(std::to_string(keys.GetInt(keys::kLevelInfo)));
   }
 }

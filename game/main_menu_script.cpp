@@ -7,6 +7,10 @@
 
 namespace game {
 
+void mainmenuscript::OnStarted() {
+  if (NotSavingNotice) NotSavingNotice->SetActive(runtime().savingElsewhere());
+}
+
 void mainmenuscript::OnUpdate() {
   if (InGameCurreny) InGameCurreny->text = std::to_string(runtime().keys().GetInt(keys::kGameCurrency));
 }
@@ -55,6 +59,7 @@ void mainmenuscript::Describe(engine::Describer<mainmenuscript>& d) {
   d.Field("DragArea", &mainmenuscript::DragArea);
   d.Field("InGameCurreny", &mainmenuscript::InGameCurreny);
   d.Field("ExitPanel", &mainmenuscript::ExitPanel);
+  d.Field("NotSavingNotice", &mainmenuscript::NotSavingNotice);
   d.Field("rateUs", &mainmenuscript::rateUs);
   d.Operation("playbutton", &mainmenuscript::playbutton);
   d.Operation("Gunstorebutton", &mainmenuscript::Gunstorebutton);

@@ -22,6 +22,8 @@ class mainmenuscript : public engine::Component {
   engine::Ref<engine::SceneObject> DragArea;    // hidden while the exit panel is open
   engine::Ref<engine::Label> InGameCurreny;     // the coin balance
   engine::Ref<engine::SceneObject> ExitPanel;   // inactive at start
+  // Shown while another copy of the game saves to the same folder, so this one does not save.
+  engine::Ref<engine::SceneObject> NotSavingNotice;
   std::string rateUs;                           // the rating link opened last
 
   void playbutton();      // "gunstore"
@@ -35,6 +37,7 @@ class mainmenuscript : public engine::Component {
   static void Describe(engine::Describer<mainmenuscript>& d);
 
  protected:
+  void OnStarted() override;
   void OnUpdate() override;
 };
 

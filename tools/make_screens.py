@@ -173,7 +173,8 @@ def main_menu():
          "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]},
         {"name": MENU_CONTROLLER, "components": [
             {"type": "mainmenuscript", "Amazon": False, "DragArea": "Canvas/DragArea",
-             "InGameCurreny": "Canvas/CoinBalance/Amount", "ExitPanel": "Canvas/ExitPanel"},
+             "InGameCurreny": "Canvas/CoinBalance/Amount", "ExitPanel": "Canvas/ExitPanel",
+             "NotSavingNotice": "Canvas/NotSavingNotice"},
             {"type": "dragCode", "speed": 20, "gun": "Showcase"},
             # The menu is where every way out of a mission ends: time runs again here.
             {"type": "myscript"}]},
@@ -181,6 +182,9 @@ def main_menu():
             {"name": "DragArea", "components": [rect((0, 0), (1, 1), (0, 0)),
                                                 {"type": "DragSurface", "onDrag": [call(MENU_CONTROLLER, "dragCode", "Drag")]}]},
             label("Title", "SQUADFIRE", (700, 100), (0, 260), font=72, color=(1, 0.85, 0.3, 1)),
+            # Shown by the menu while another copy of the game saves to the same folder.
+            label("NotSavingNotice", "Another copy of the game is using this save folder: progress made here is not saved",
+                  (1100, 40), (0, 190), font=24, color=(1, 0.6, 0.3, 1), active=False),
             coin_balance(),
             button("PlayButton", "PLAY", menu("playbutton"), (0, 60), size=(300, 80)),
             button("GunStoreButton", "GUN STORE", menu("Gunstorebutton"), (0, -40)),

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -34,14 +36,20 @@ std::string Parse(const std::string& text, PlayerRecord& out) {
     if (!scores->is_object()) return "\"bestScores\" is not an object";
     for (const auto& [id, value] : scores->items()) {
       if (!value.is_number_integer()) return "a best score is not a whole number";
-      out.bestScores[id] = value.get<int64_t>();
+      // A whole number above the signed range (JSON allows up to 2^64-1) holds at the top; read
+      // as signed it would wrap round to a negative score.
+      const bool aboveRange = value.is_number_unsigned() &&
+                              value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+      out.bestScores[id] = aboveRange ? std::numeric_limits<int64_t>::max() : value.get<int64_t>();
     }
   }
   if (auto progress = root.find("achievementProgress"); progress != root.end()) {
     if (!progress->is_object()) return "\"achievementProgress\" is not an object";
     for (const auto& [id, value] : progress->items()) {
       if (!value.is_number()) return "an achievement's progress is not a number";
-      out.achievementProgress[id] = value.get<double>();
+      // Progress is a percentage wherever it came from: one past 100 would beat every later
+      // report, and the panel would show it.
+      out.achievementProgress[id] = std::clamp(value.get<double>(), 0.0, 100.0);
     }
   }
   return {};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/adsdk/chartboost.h"
 #include "platform/adsdk/orrin_ads.h"
 #include "tests/ads/ads_fixture.h"
@@ -63,6 +66,17 @@ TEST_P(RewardedVideoTest, ACompletedVideoPaysExactly500OnceWhateverHappensAfterI
   RunSeconds(1.0f);
   EXPECT_EQ(coins(), 500);
   EXPECT_FALSE(sdks().adOnScreen());
+}
+
+// The reward is added to the stored balance the way a win's pay is: held at the top, never
+// wrapped round to a negative balance.
+TEST_P(RewardedVideoTest, ARewardOnABalanceNearTheTopHoldsAtTheLargestValue) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  StartWithVideoReady();
+  runtime().keys().SetInt(game::keys::kGameCurrency, kMax - 100);
+  ASSERT_TRUE(manager().showAdNetwork(GetParam().network));
+  WatchToTheEnd();
+  EXPECT_EQ(coins(), kMax);
 }
 
 TEST_P(RewardedVideoTest, TheCountdownRunsOnUnscaledTimeWhileTheGameIsFrozen) {

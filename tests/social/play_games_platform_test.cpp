@@ -3,8 +3,11 @@
 
 #include <chrono>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -105,6 +108,41 @@ TEST_F(PlayGamesPlatformTest, BestScoresAndProgressOutliveARestart) {
   EXPECT_DOUBLE_EQ(record.achievementProgress.at("ach"), 30.0);
   EXPECT_DOUBLE_EQ(record.achievementProgress.at("other"), 100.0);
 }
+
+// Values a hand-edited or foreign record may hold that are not damage: read, held in range.
+struct OutOfRangeCase {
+  const char* name;
+  const char* text;
+  int64_t bestScore;
+  double progress;
+};
+
+void PrintTo(const OutOfRangeCase& c, std::ostream* out) { *out << c.name; }
+
+class OutOfRangeRecordTest : public PlayGamesPlatformTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRangeRecordTest, IsReadHeldInRange) {
+  testsupport::WriteText(RecordFile(), GetParam().text);
+  const social::PlayerRecord& record = SignedIn().record().record();
+  EXPECT_EQ(record.bestScores.at("board"), GetParam().bestScore);
+  EXPECT_DOUBLE_EQ(record.achievementProgress.at("ach"), GetParam().progress);
+  EXPECT_EQ(logs().Count("is damaged"), 0u);
+}
+
+constexpr int64_t kTopScore = std::numeric_limits<int64_t>::max();
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutOfRangeRecordTest,
+    ::testing::Values(
+        OutOfRangeCase{"LargestUnsigned", R"({"bestScores": {"board": 18446744073709551615}, "achievementProgress": {"ach": 40}})",
+                       kTopScore, 40.0},
+        OutOfRangeCase{"OnePastTheTop", R"({"bestScores": {"board": 9223372036854775808}, "achievementProgress": {"ach": 100}})",
+                       kTopScore, 100.0},
+        OutOfRangeCase{"TheTop", R"({"bestScores": {"board": 9223372036854775807}, "achievementProgress": {"ach": 0}})",
+                       kTopScore, 0.0},
+        OutOfRangeCase{"ProgressAbove100", R"({"bestScores": {"board": -3}, "achievementProgress": {"ach": 250.5}})", -3,
+                       100.0},
+        OutOfRangeCase{"ProgressBelow0", R"({"bestScores": {"board": 0}, "achievementProgress": {"ach": -20}})", 0, 0.0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 class DamagedRecordTest : public PlayGamesPlatformTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -6,6 +6,10 @@
 // each write on a pipe once SetInt has returned. Writes go round a ring of slots, so the file
 // stays small however many runs there are, and each value is the write's number: a slot must hold
 // at least the latest returned write into it.
+//
+// With --batches the writer wins levels instead: each win is one batch of the pay, a slot and the
+// progress counter, as the game saves it, and after every kill the coins must be exactly the pay
+// of the wins on disk (coins and progress move together), with every returned win kept.
 
 #include <poll.h>
 #include <signal.h>
@@ -43,6 +47,7 @@ struct Options {
   int freshEvery = 100;        // every n-th run starts from no file, to kill the store's creation too
   uint64_t seed = 0;
   bool seedGiven = false;
+  bool batches = false;
   std::filesystem::path folder;
 };
 
@@ -68,12 +73,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--seed" && hasValue && ParseNumber(args[i + 1], options.seed)) {
       options.seedGiven = true;
       ++i;
+    } else if (arg == "--batches") {
+      options.batches = true;
     } else if (arg == "--folder" && hasValue && !args[i + 1].empty()) {
       options.folder = std::string(args[++i]);
     } else {
       std::fprintf(stderr,
                    "usage: store_killtest [--runs N] [--max-delay-us U] [--fresh-every N] "
-                   "[--seed S] [--folder DIR]\nbad or incomplete option '%s'\n",
+                   "[--seed S] [--folder DIR] [--batches]\nbad or incomplete option '%s'\n",
                    std::string(arg).c_str());
       return false;
     }
@@ -81,13 +88,32 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
+constexpr const char* kCoinsKey = "GameCurrency";
+constexpr const char* kProgressKey = "LevelInfo";
+constexpr int32_t kPay = 300;
+
 // The child: opens the store, carries on from where the last writer stopped, writes until killed.
-[[noreturn]] void RunWriter(const std::filesystem::path& file, int reports) {
+[[noreturn]] void RunWriter(const std::filesystem::path& file, int reports, bool batches) {
   engine::Log log;
   log.AddSink(std::make_shared<engine::StderrSink>());  // a set-aside store shows up here
   std::unique_ptr<engine::KeyStore> store = engine::KeyStore::Open(file, log);
   if (store->File().empty()) {
     _exit(3);
+  }
+  if (batches) {
+    // A win: the pay first and the progress last, with a slot between to widen the window a kill
+    // can land in. Reports the progress the win left.
+    for (;;) {
+      const int32_t win = store->GetInt(kProgressKey);
+      store->Apply(engine::KeyBatch()
+                       .Add(kCoinsKey, kPay)
+                       .Set(SlotKey(win % kSlots), win)
+                       .Add(kProgressKey, 1));
+      const int32_t progress = store->GetInt(kProgressKey);
+      if (::write(reports, &progress, sizeof progress) != sizeof progress) {
+        _exit(4);
+      }
+    }
   }
   for (int32_t write = store->GetInt(kNextKey);; ++write) {
     store->SetInt(SlotKey(write % kSlots), write);
@@ -103,7 +129,7 @@ struct RunResult {
   std::string problem;
 };
 
-RunResult KillOneWriter(const std::filesystem::path& file, std::chrono::microseconds delay) {
+RunResult KillOneWriter(const std::filesystem::path& file, std::chrono::microseconds delay, bool batches) {
   RunResult result;
   int reports[2];
   if (pipe(reports) != 0) {
@@ -117,7 +143,7 @@ RunResult KillOneWriter(const std::filesystem::path& file, std::chrono::microsec
   }
   if (writer == 0) {
     close(reports[0]);
-    RunWriter(file, reports[1]);
+    RunWriter(file, reports[1], batches);
   }
   close(reports[1]);
 
@@ -202,6 +228,35 @@ std::string CheckStore(const std::filesystem::path& file, Expected& expected) {
   return {};
 }
 
+// After wins: the coins are the pay of exactly the wins on disk, no returned win is lost, and at
+// most the one win the kill caught landed beyond the reports.
+std::string CheckWins(const std::filesystem::path& file, Expected& expected) {
+  engine::Log log;
+  auto capture = std::make_shared<engine::CaptureSink>();
+  log.AddSink(capture);
+  std::unique_ptr<engine::KeyStore> store = engine::KeyStore::Open(file, log);
+  if (store->File().empty() || !capture->Lines().empty()) {
+    return "the store did not open cleanly: " +
+           (capture->Lines().empty() ? std::string("no file") : capture->Lines().front());
+  }
+  const int32_t progress = store->GetInt(kProgressKey);
+  const int32_t coins = store->GetInt(kCoinsKey);
+  if (int64_t{coins} != int64_t{progress} * kPay) {
+    return "coins and progress parted: " + std::to_string(coins) + " coins for " + std::to_string(progress) +
+           " wins";
+  }
+  const int32_t lastStarted = std::max(expected.highestReturned, expected.nextOnDisk) + 1;
+  if (progress < expected.nextOnDisk || progress < expected.highestReturned || progress > lastStarted) {
+    return "progress is " + std::to_string(progress) + " (it was " + std::to_string(expected.nextOnDisk) +
+           " before the run, latest returned win left " + std::to_string(expected.highestReturned) + ")";
+  }
+  if (progress > 0 && store->GetInt(SlotKey((progress - 1) % kSlots)) != progress - 1) {
+    return "the last win's slot is not with it";
+  }
+  expected.nextOnDisk = progress;
+  return {};
+}
+
 void RemoveStore(const std::filesystem::path& file) {
   std::error_code ignored;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
@@ -242,11 +297,19 @@ int main(int argc, char** argv) {
       expected = Expected();
     }
     const std::chrono::microseconds delay(delays(random));
-    RunResult result = KillOneWriter(file, delay);
-    for (int32_t write : result.returned) expected.Add(write);
+    RunResult result = KillOneWriter(file, delay, options.batches);
+    for (int32_t write : result.returned) {
+      if (options.batches) {
+        expected.highestReturned = std::max(expected.highestReturned, write);
+      } else {
+        expected.Add(write);
+      }
+    }
     returnedWrites += static_cast<int64_t>(result.returned.size());
     if (result.returned.empty()) ++killedBeforeAnyWrite;
-    if (result.problem.empty()) result.problem = CheckStore(file, expected);
+    if (result.problem.empty()) {
+      result.problem = options.batches ? CheckWins(file, expected) : CheckStore(file, expected);
+    }
     if (!result.problem.empty()) {
       std::fprintf(stderr,
                    "killtest: FAILED on run %d of %d (kill after %lld us, seed %llu): %s\n"
@@ -260,9 +323,10 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "killtest: %d kills, %lld returned writes all kept, store opened as ours every time "
+      "killtest: %d kills, %lld returned %s all kept%s, store opened as ours every time "
       "(%d kills before the first write returned; seed %llu; %.1f s)\n",
-      options.runs, static_cast<long long>(returnedWrites), killedBeforeAnyWrite,
+      options.runs, static_cast<long long>(returnedWrites), options.batches ? "wins" : "writes",
+      options.batches ? ", coins and progress together every time" : "", killedBeforeAnyWrite,
       static_cast<unsigned long long>(options.seed), seconds);
   if (ownFolder) {
     std::error_code ignored;

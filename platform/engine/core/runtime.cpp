@@ -1,7 +1,10 @@
 #include "platform/engine/core/runtime.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
+
+#include "platform/engine/store/writer_lock.h"
 
 namespace engine {
 
@@ -52,8 +55,30 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)), random_(con
   for (const std::string& warning : build_.warnings) log_.Warning(warning);
   app_.SetIdentifier(build_.applicationId);
   app_.SetAllowedLinkSchemes(build_.linkSchemes);
-  if (!config_.inMemoryStore) keys_ = KeyStore::Open(folders_.data / build_.storeFileName, log_);
+  if (!config_.inMemoryStore) OpenStore();
   if (!keys_) keys_ = KeyStore::InMemory();
+}
+
+void Runtime::OpenStore() {
+  const std::filesystem::path file = folders_.data / build_.storeFileName;
+  std::error_code ignored;
+  std::filesystem::create_directories(folders_.data, ignored);  // the store says so if this failed
+  std::string problem;
+  switch (TakeWriterLock(folders_.data, build_.storeFileName + ".lock", problem)) {
+    case WriterLock::Held:
+      keys_ = KeyStore::Open(file, log_);
+      break;
+    case WriterLock::HeldElsewhere:
+      savingElsewhere_ = true;
+      log_.Warning("Another copy of the game is saving to \"" + folders_.data.string() +
+                   "\"; this one plays on the saved progress without saving it");
+      keys_ = KeyStore::ReadOnly(file, log_);
+      break;
+    case WriterLock::Unavailable:
+      log_.Warning(problem + "; saving without guarding against a second copy of the game");
+      keys_ = KeyStore::Open(file, log_);
+      break;
+  }
 }
 
 Runtime::~Runtime() {

@@ -139,6 +139,9 @@ class Runtime {
   const std::filesystem::path& contentDir() const { return config_.contentDir; }
   // The per-user folders of this application (or the --data-dir folder), for the services too.
   const DataFolders& dataFolders() const { return folders_; }
+  // True when another process holds the data folder's writer lock: this run plays on the saved
+  // values without saving (the main menu says so).
+  bool savingElsewhere() const { return savingElsewhere_; }
 
   // Services, in the order they take part in the frame.
   template <class S>
@@ -276,6 +279,8 @@ class Runtime {
   void RunHook(void (Component::*hook)(), uint8_t hookBit);
   void DropEmptiedHookSlots();
   void TearDown(SceneObject& object);
+  // The key store behind the data folder's writer lock, or its saved values read only.
+  void OpenStore();
   // Every root of the scene, until none is left: a going object's hook may create another.
   void TearDownScene(Scene& scene);
   // Clears the destroy mark of a subtree that left a destroyed parent, but for members destroyed
@@ -310,6 +315,7 @@ class Runtime {
   DataFolders folders_;
   Application app_;
   std::unique_ptr<KeyStore> keys_;
+  bool savingElsewhere_ = false;
   std::vector<std::unique_ptr<EngineService>> services_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;

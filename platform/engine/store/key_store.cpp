@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,7 @@ constexpr const char* kCreateSchema =
     ") WITHOUT ROWID;";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO keys(name, value) VALUES(?1, ?2);";
 constexpr const char* kSelectAll = "SELECT name, value FROM keys;";
+constexpr const char* kSelectOne = "SELECT value FROM keys WHERE name = ?1;";
 
 constexpr int kMaxDamagedCopies = 10000;
 
@@ -381,22 +383,35 @@ SetAsideResult SetAside(const std::filesystem::path& file) {
 struct KeyStoreOpening {
   sqlite3* db = nullptr;
   sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* select = nullptr;
   Attempt attempt;
 
   KeyStoreOpening() = default;
   ~KeyStoreOpening() {
     sqlite3_finalize(upsert);
+    sqlite3_finalize(select);
     sqlite3_close_v2(db);
   }
   KeyStoreOpening(const KeyStoreOpening&) = delete;
   KeyStoreOpening& operator=(const KeyStoreOpening&) = delete;
 };
 
+// The file under its folder's real path: SQLite refuses a link anywhere in the path it opens, and
+// a data folder that is itself a link (or under one) is the user's choice.
+std::filesystem::path WithoutFolderLinks(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), error);
+  return error ? file : folder / file.filename();
+}
+
 template <typename Map>
 void Connect(const std::filesystem::path& file, KeyStoreOpening& opening, Map& values) {
   Attempt& attempt = opening.attempt;
-  const int code = sqlite3_open_v2(file.c_str(), &opening.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Not through a link: one planted in the data folder would send the saves anywhere.
+  const int code = sqlite3_open_v2(WithoutFolderLinks(file).c_str(), &opening.db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                   nullptr);
   if (code != SQLITE_OK) {
     attempt = Attempt{Verdict::Unusable, std::string("cannot open it: ") +
                                              (opening.db ? sqlite3_errmsg(opening.db)
@@ -422,8 +437,12 @@ void Connect(const std::filesystem::path& file, KeyStoreOpening& opening, Map& v
   if (attempt.verdict != Verdict::Ready) {
     return;
   }
-  const int prepared = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT,
-                                          &opening.upsert, nullptr);
+  int prepared = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &opening.upsert,
+                                    nullptr);
+  if (prepared == SQLITE_OK) {
+    prepared = sqlite3_prepare_v3(db, kSelectOne, -1, SQLITE_PREPARE_PERSISTENT, &opening.select,
+                                  nullptr);
+  }
   if (prepared != SQLITE_OK) {
     attempt = Failed(db, prepared, "preparing writes");
     return;
@@ -431,9 +450,83 @@ void Connect(const std::filesystem::path& file, KeyStoreOpening& opening, Map& v
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
+bool IsLink(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(file, error));
+}
+
+constexpr const char* kLinkRefused = "it is a symbolic link, and saved data is never followed through one";
+
 }  // namespace
 
+int32_t SaturatingAdd(int32_t value, int32_t amount) {
+  const int64_t sum = int64_t{value} + amount;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+KeyBatch& KeyBatch::Set(std::string_view key, int32_t value) {
+  changes_.push_back(Change{std::string(key), Kind::Set, value, 0});
+  return *this;
+}
+
+KeyBatch& KeyBatch::Add(std::string_view key, int32_t amount) {
+  changes_.push_back(Change{std::string(key), Kind::Add, amount, 0});
+  return *this;
+}
+
+KeyBatch& KeyBatch::AddWhileBelow(std::string_view key, int32_t amount, int32_t ceiling) {
+  changes_.push_back(Change{std::string(key), Kind::AddWhileBelow, amount, ceiling});
+  return *this;
+}
+
+int32_t KeyBatch::Result(const Change& change, int32_t stored) {
+  switch (change.kind) {
+    case Kind::Set:
+      return change.value;
+    case Kind::Add:
+      return SaturatingAdd(stored, change.value);
+    case Kind::AddWhileBelow:
+      return stored < change.ceiling ? SaturatingAdd(stored, change.value) : stored;
+  }
+  return stored;
+}
+
 std::unique_ptr<KeyStore> KeyStore::InMemory() { return std::unique_ptr<KeyStore>(new KeyStore()); }
+
+std::unique_ptr<KeyStore> KeyStore::ReadOnly(const std::filesystem::path& file, Log& log) {
+  std::unique_ptr<KeyStore> store(new KeyStore());
+  store->log_ = &log;
+  const auto startEmpty = [&](const std::string& reason) {
+    log.Warning("Cannot read saved data " + Quoted(file) + " (" + reason + "); this run starts from nothing");
+    store->values_.clear();
+    return std::move(store);
+  };
+  if (IsLink(file)) return startEmpty(kLinkRefused);
+  std::error_code error;
+  if (!Exists(file) || std::filesystem::file_size(file, error) == 0) return store;  // nothing saved yet
+  if (Attempt header = CheckHeader(file); header.verdict != Verdict::Ready) return startEmpty(header.reason);
+  sqlite3* db = nullptr;
+  const int code = sqlite3_open_v2(WithoutFolderLinks(file).c_str(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+  // The writer's journal is the writer's to merge.
+  if (db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Attempt attempt{Verdict::Ready, {}};
+  if (code != SQLITE_OK) {
+    attempt = Attempt{Verdict::Unusable, std::string("cannot open it: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
+  } else {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    int64_t applicationId = 0;
+    attempt = QueryInt(db, "PRAGMA application_id;", applicationId);
+    if (attempt.verdict == Verdict::Ready && applicationId != kApplicationId) {
+      attempt = Attempt{Verdict::Damaged, "a database of another program"};
+    }
+    if (attempt.verdict == Verdict::Ready) attempt = LoadValues(db, store->values_);
+  }
+  sqlite3_close_v2(db);
+  if (attempt.verdict != Verdict::Ready) return startEmpty(attempt.reason);
+  return store;
+}
 
 std::unique_ptr<KeyStore> KeyStore::Open(const std::filesystem::path& file, Log& log) {
   std::unique_ptr<KeyStore> store(new KeyStore());
@@ -452,6 +545,8 @@ std::unique_ptr<KeyStore> KeyStore::Open(const std::filesystem::path& file, Log&
       return keepInMemory("cannot create its folder: " + error.message());
     }
   }
+  // A dangling link too: following it would create the store wherever it points.
+  if (IsLink(file)) return keepInMemory(kLinkRefused);
 
   auto opening = std::make_unique<KeyStoreOpening>();
   opening->attempt = CheckHeader(file);
@@ -475,18 +570,28 @@ std::unique_ptr<KeyStore> KeyStore::Open(const std::filesystem::path& file, Log&
     return keepInMemory(opening->attempt.reason);
   }
 
+  struct stat opened {};
+  if (stat(file.c_str(), &opened) != 0) {
+    return keepInMemory(std::string("it vanished while opening: ") + std::strerror(errno));
+  }
   store->file_ = file;
+  store->identity_ = FileIdentity{opened.st_dev, opened.st_ino};
   store->db_ = std::exchange(opening->db, nullptr);
   store->upsert_ = std::exchange(opening->upsert, nullptr);
+  store->select_ = std::exchange(opening->select, nullptr);
   return store;
 }
 
 KeyStore::~KeyStore() {
-  if (db_ != nullptr && !unsaved_.empty() && !SaveUnsaved() && log_ != nullptr) {
+  std::vector<int32_t> results;
+  if (db_ != nullptr && !unsaved_.empty() && StillOurFile() && !SaveWith(KeyBatch(), results) &&
+      log_ != nullptr) {
     log_->Error("Closing saved data " + Quoted(file_) + " with " + std::to_string(unsaved_.size()) +
                 " values that could not be saved");
   }
+  if (db_ != nullptr) StillOurFile();
   sqlite3_finalize(upsert_);
+  sqlite3_finalize(select_);
   sqlite3_close_v2(db_);
 }
 
@@ -497,36 +602,46 @@ int32_t KeyStore::GetInt(std::string_view key) const {
 
 bool KeyStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-void KeyStore::AddInt(std::string_view key, int32_t amount) {
-  const int64_t sum = int64_t{GetInt(key)} + amount;
-  SetInt(key, static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                         std::numeric_limits<int32_t>::max())));
-}
+void KeyStore::AddInt(std::string_view key, int32_t amount) { Apply(KeyBatch().Add(key, amount)); }
 
-void KeyStore::SetInt(std::string_view key, int32_t value) {
+void KeyStore::SetInt(std::string_view key, int32_t value) { Apply(KeyBatch().Set(key, value)); }
+
+void KeyStore::SetInMemory(std::string_view key, int32_t value) {
   // Look up first so that overwriting an existing key does not build a string.
   if (auto found = values_.find(key); found != values_.end()) {
     found->second = value;
   } else {
     values_.emplace(std::string(key), value);
   }
-  if (db_ == nullptr) {
-    return;
-  }
-  if (unsaved_.empty()) {
-    if (WriteOne(key, value)) {
+}
+
+void KeyStore::Apply(const KeyBatch& batch) {
+  if (batch.empty()) return;
+  std::vector<int32_t> results;
+  if (db_ != nullptr && StillOurFile()) {
+    if (SaveWith(batch, results)) {
+      for (size_t i = 0; i < results.size(); ++i) SetInMemory(batch.changes()[i].key, results[i]);
       return;
     }
-    unsaved_.emplace(key);
-    ReportWriteFailure(key);
-    return;
+    ReportWriteFailure(batch.changes().front().key);
   }
-  if (unsaved_.find(key) == unsaved_.end()) {
-    unsaved_.emplace(key);
+  // Not saved: memory holds the latest values, and what a file of ours did not take stays unsaved
+  // for the next write to bring along.
+  for (const KeyBatch::Change& change : batch.changes()) {
+    SetInMemory(change.key, KeyBatch::Result(change, GetInt(change.key)));
+    if (db_ != nullptr && unsaved_.find(change.key) == unsaved_.end()) unsaved_.emplace(change.key);
   }
-  if (!SaveUnsaved()) {
-    ReportWriteFailure(key);
-  }
+}
+
+bool KeyStore::ReadOne(std::string_view key, int32_t& value) {
+  const char* text = key.empty() ? "" : key.data();
+  sqlite3_bind_text64(select_, 1, text, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  const int code = sqlite3_step(select_);
+  value = code == SQLITE_ROW ? sqlite3_column_int(select_, 0) : 0;
+  if (code != SQLITE_ROW && code != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+  sqlite3_reset(select_);
+  sqlite3_clear_bindings(select_);
+  return code == SQLITE_ROW || code == SQLITE_DONE;
 }
 
 bool KeyStore::WriteOne(std::string_view key, int32_t value) {
@@ -544,7 +659,7 @@ bool KeyStore::WriteOne(std::string_view key, int32_t value) {
   return code == SQLITE_DONE;
 }
 
-bool KeyStore::SaveUnsaved() {
+bool KeyStore::SaveWith(const KeyBatch& batch, std::vector<int32_t>& results) {
   const auto execute = [this](const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
       return true;
@@ -552,15 +667,27 @@ bool KeyStore::SaveUnsaved() {
     lastError_ = sqlite3_errmsg(db_);
     return false;
   };
+  results.clear();
+  // IMMEDIATE takes the write lock first, so each value read below is the one stored.
   bool saved = execute("BEGIN IMMEDIATE;");
   for (auto key = unsaved_.begin(); saved && key != unsaved_.end(); ++key) {
     saved = WriteOne(*key, values_.find(*key)->second);
+  }
+  for (size_t i = 0; saved && i < batch.changes().size(); ++i) {
+    const KeyBatch::Change& change = batch.changes()[i];
+    int32_t stored = 0;
+    saved = change.kind == KeyBatch::Kind::Set || ReadOne(change.key, stored);
+    if (saved) {
+      results.push_back(KeyBatch::Result(change, stored));
+      saved = WriteOne(change.key, results.back());
+    }
   }
   saved = saved && execute("COMMIT;");
   if (!saved) {
     if (sqlite3_get_autocommit(db_) == 0) {
       sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
     }
+    results.clear();
     return false;
   }
   unsaved_.clear();
@@ -569,6 +696,35 @@ bool KeyStore::SaveUnsaved() {
   }
   failureReported_ = false;
   return true;
+}
+
+bool KeyStore::StillOurFile() {
+  struct stat now {};
+  const bool found = lstat(file_.c_str(), &now) == 0;
+  if (found && now.st_dev == identity_.device && now.st_ino == identity_.inode) return true;
+  if (log_ != nullptr) {
+    log_->Warning("Saved data " + Quoted(file_) + " was " + (found ? "replaced" : "removed") +
+                  " while the game ran; this run's changes from now on are kept in memory only" +
+                  (unsaved_.empty() ? std::string() : " (with " + std::to_string(unsaved_.size()) + " values not yet saved)"));
+  }
+  StopSaving();
+  return false;
+}
+
+void KeyStore::StopSaving() {
+  // Our journal goes into our own file, wherever it is now, and is emptied, so the next run does
+  // not merge it into whatever file took the name. It stays in place on close: the journal under
+  // the name may be a replacement's own.
+  int persist = 1;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(select_);
+  sqlite3_close_v2(db_);
+  upsert_ = nullptr;
+  select_ = nullptr;
+  db_ = nullptr;
+  unsaved_.clear();
 }
 
 void KeyStore::ReportWriteFailure(std::string_view key) {

@@ -459,8 +459,11 @@ TEST_F(KeyStoreFileTest, UnusablePathFallsBackToMemoryWithoutMovingAnything) {
 
   const std::filesystem::path pipeInTheWay = folder_ / "pipe.db";
   ASSERT_EQ(mkfifo(pipeInTheWay.c_str(), 0600), 0);
+  // A dangling link: following it would create the store where it points.
+  const std::filesystem::path danglingLink = folder_ / "dangling.db";
+  std::filesystem::create_symlink(folder_ / "pointed-at.db", danglingLink);
 
-  for (const std::filesystem::path& file : {blocker / "keys.db", folderInTheWay, pipeInTheWay}) {
+  for (const std::filesystem::path& file : {blocker / "keys.db", folderInTheWay, pipeInTheWay, danglingLink}) {
     SCOPED_TRACE(file.string());
     capture_->Clear();
     std::unique_ptr<KeyStore> store = KeyStore::Open(file, log_);
@@ -474,6 +477,7 @@ TEST_F(KeyStoreFileTest, UnusablePathFallsBackToMemoryWithoutMovingAnything) {
   EXPECT_EQ(ReadBytes(blocker), "not a folder");
   EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay / "inside"));
   EXPECT_FALSE(std::filesystem::exists(WithSuffix(folderInTheWay, ".damaged-1")));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "pointed-at.db"));
 }
 
 TEST_F(KeyStoreFileTest, WritesRefusedByALockStayInMemoryAndAreSavedLater) {
