@@ -152,7 +152,9 @@ TEST(WorkerPoolTest, ALoopFromAnotherThreadRunsAloneOrWaitsForThePool) {
     release.store(true);
     holder.join();
     other.join();
-    if (!wait) EXPECT_EQ(threads, std::set<int>{0});
+    if (!wait) {
+      EXPECT_EQ(threads, std::set<int>{0});
+    }
   }
 }
 
