@@ -141,10 +141,14 @@ TEST(WorkerPoolTest, ALoopFromAnotherThreadRunsAloneOrWaitsForThePool) {
     });
     while (!holding.load()) std::this_thread::yield();
     std::set<int> threads;
+    std::mutex threadsMutex;
     std::thread other([&] {
       LoopOptions options;
       options.waitForPool = wait;
-      pool.ForEach(40, 1, [&](int thread, int, int) { threads.insert(thread); }, options);
+      pool.ForEach(40, 1, [&](int thread, int, int) {
+        std::lock_guard<std::mutex> lock(threadsMutex);
+        threads.insert(thread);
+      }, options);
       otherDone.store(true);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
