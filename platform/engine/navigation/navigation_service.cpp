@@ -54,7 +54,10 @@ NavCrowdSettings NavigationService::DefaultCrowdSettings() {
 NavigationService::NavigationService(Runtime& runtime, NavCrowdSettings crowdSettings)
     : runtime_(runtime),
       crowdSettings_(crowdSettings),
-      cacheDir_(runtime.dataFolders().data / "navcache") {}
+      cacheDir_(runtime.dataFolders().data / "navcache") {
+  // The process's workers start here, once, rather than in the frame that first steps a crowd.
+  WorkerPool::Shared();
+}
 
 NavigationService::~NavigationService() {
   crowd_.reset();
