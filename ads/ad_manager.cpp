@@ -55,6 +55,7 @@ void AdManager::OnStarted() {
   initialize();
   Invoke("LoadFbInterstitial", 2);
   Invoke("LoadFbRewardedVideo", 2);
+  StartNamedServices();
   adsdk::admob::MobileAds& admob = sdks().admob();
   admob.Initialize(aSAdmobAppID);
   rewardBasedVideo = &admob.rewardBasedVideo();
@@ -66,6 +67,26 @@ void AdManager::OnStarted() {
   closedToken = rewardBasedVideo->OnAdClosed.Subscribe([self] {
     if (AdManager* manager = self.get()) manager->HandleRewardBasedVideoClosed();
   });
+}
+
+void AdManager::StartNamedServices() {
+  bool chartboost = false;
+  bool orrin = false;
+  bool orrinRewarded = false;
+  for (const AdSequence& sequence : adSequences) {
+    std::vector<AdNetwork> sources = sequence.adSequence;
+    sources.push_back(sequence.failOver);
+    for (AdNetwork source : sources) {
+      chartboost = chartboost || source == AdNetwork::CHARTBOOST || source == AdNetwork::CHARTBOOSTREWARDEDVIDEO;
+      orrin = orrin || source == AdNetwork::ORRINADS || source == AdNetwork::ORRINADSREWARDEDVIDEO;
+      orrinRewarded = orrinRewarded || source == AdNetwork::ORRINADSREWARDEDVIDEO;
+    }
+  }
+  // Chartboost caches both kinds when it starts; Orrin Ads loads a named placement from the
+  // first time it is asked about, so the rewarded one is asked about now.
+  if (chartboost) initializeChartboost();
+  if (orrin) initializeOrrinAds();
+  if (orrinRewarded) sdks().orrin().IsReady(kOrrinRewardedPlacement);
 }
 
 void AdManager::OnEnabled() {

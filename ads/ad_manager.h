@@ -106,6 +106,10 @@ class AdManager : public engine::Component {
   void initialize();
   // Reads configFile once, into the configuration fields; logs one line when it cannot.
   void ReadConfiguration();
+  // Starts the services whose own show would start them (Chartboost, Orrin Ads) when a
+  // sequence names one of their sources: the Orrin Ads rewarded source never starts the service
+  // itself, and a service that starts on its first turn has nothing ready for that turn.
+  void StartNamedServices();
   void initializeAdmobInterstitial();
   void initializeChartboost();
   void initializeOrrinAds();

@@ -85,6 +85,8 @@ bool AdManager::ShowChartboostInterstitial() {
   adsdk::chartboost::Chartboost& chartboost = sdks().chartboost();
   if (chartboost.HasInterstitial(kDefaultLocation)) {
     chartboost.ShowInterstitial(kDefaultLocation);
+    // The next one, so the rotation's next turn finds it ready (the SDK caches one show at a time).
+    chartboost.CacheInterstitial(kDefaultLocation);
     Log("Chartboost show interstitial called.");
     return true;
   }
@@ -98,6 +100,7 @@ bool AdManager::ShowChartboostRewardedVideo() {
   adsdk::chartboost::Chartboost& chartboost = sdks().chartboost();
   if (chartboost.HasRewardedVideo(kDefaultLocation)) {
     chartboost.ShowRewardedVideo(kDefaultLocation);
+    chartboost.CacheRewardedVideo(kDefaultLocation);
     Log("Chartboost show interstitial called.");
     return true;
   }
@@ -170,11 +173,17 @@ void AdManager::LoadFbInterstitial() {
 }
 
 bool AdManager::ShowFbInterstitial() {
-  if (isLoaded) {
-    interstitialAd->Show();
+  if (isLoaded && interstitialAd) {
     isLoaded = false;
-    Invoke("LoadFbInterstitial", 5);
-    return true;
+    if (interstitialAd->Show()) {
+      Invoke("LoadFbInterstitial", 5);
+      return true;
+    }
+    // The SDK refused it: not shown, so the fail-over gets its turn.
+    if (interstitialAd->IsValid()) {
+      isLoaded = true;
+      return false;
+    }
   }
   LoadFbInterstitial();
   return false;
@@ -189,12 +198,18 @@ void AdManager::LoadFbRewardedVideo() {
 }
 
 bool AdManager::ShowFbRewardedVideo() {
-  if (isLoadedRewarded && isRewardedUsed) {
-    fbVideoAnswered = false;
-    rewardedVideoAd->Show();
-    Invoke("LoadFbRewardedVideo", 5);
+  if (isLoadedRewarded && isRewardedUsed && rewardedVideoAd) {
     isLoadedRewarded = false;
-    return true;
+    if (rewardedVideoAd->Show()) {
+      fbVideoAnswered = false;
+      Invoke("LoadFbRewardedVideo", 5);
+      return true;
+    }
+    // The SDK refused it: not shown, so the fail-over gets its turn.
+    if (rewardedVideoAd->IsValid()) {
+      isLoadedRewarded = true;
+      return false;
+    }
   }
   LoadFbRewardedVideo();
   return false;
@@ -212,10 +227,12 @@ void AdManager::AttachInterstitialCallbacks(adsdk::audience::InterstitialAd& ad)
   };
   ad.InterstitialAdWillLogImpression = [this] { Log("Interstitial ad logged impression."); };
   ad.InterstitialAdDidClick = [this] { Log("Interstitial ad clicked."); };
-  ad.InterstitialAdDidClose = [this] {
+  // The ad that closes is the one that was shown: by now the manager may hold its replacement
+  // (it loads 5 s after a show), which must stay loaded for the next request.
+  ad.InterstitialAdDidClose = [this, shown = &ad] {
     Log("Interstitial ad did close.");
     didClose = true;
-    if (interstitialAd) interstitialAd->Dispose();
+    shown->Dispose();
   };
   ad.InterstitialAdActivityDestroyed = [this] {
     if (!didClose) {
@@ -247,10 +264,11 @@ void AdManager::AttachRewardedCallbacks(adsdk::audience::RewardedVideoAd& ad) {
     fbVideoAnswered = true;
     RewardedVideoUnpaid();
   };
-  ad.RewardedVideoAdDidClose = [this] {
+  // As with the interstitial: dispose the video that closed, never its replacement.
+  ad.RewardedVideoAdDidClose = [this, shown = &ad] {
     Log("Rewarded video ad did close.");
     didCloseRewarded = true;
-    if (rewardedVideoAd) rewardedVideoAd->Dispose();
+    shown->Dispose();
     // Closed before the server answered: skipped.
     if (!fbVideoAnswered) {
       fbVideoAnswered = true;

@@ -11,9 +11,15 @@
 
 #include <DetourCrowd.h>
 
-#include <chrono>
-#include <fstream>
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <utility>
@@ -469,6 +475,119 @@ void NpcBattleThousand(benchmark::State& state) {
                  ") vs a bare Detour crowd of them at default quality");
 }
 BENCHMARK(NpcBattleThousand)->ArgName("workers")->Arg(0)->Arg(1)->Arg(3)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Threads that keep every core the process may use busy with other work, as a browser, a video
+// call or a build does, at the game's own priority; they read their own CPU time.
+class BusyCores {
+ public:
+  explicit BusyCores(int count) {
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        std::uint64_t x = 1;
+        while (!stop_.load(std::memory_order_relaxed)) {
+          for (int k = 0; k < 4096; ++k) x = x * 6364136223846793005u + 1442695040888963407u;
+          sink_.store(x, std::memory_order_relaxed);
+        }
+      });
+    }
+  }
+  ~BusyCores() {
+    stop_.store(true);
+    for (std::thread& thread : threads_) thread.join();
+  }
+  // CPU seconds the busy threads have used.
+  double Seconds() {
+    double total = 0;
+    for (std::thread& thread : threads_) {
+      clockid_t clock{};
+      timespec used{};
+      if (pthread_getcpuclockid(thread.native_handle(), &clock) == 0 && clock_gettime(clock, &used) == 0) {
+        total += static_cast<double>(used.tv_sec) + 1e-9 * static_cast<double>(used.tv_nsec);
+      }
+    }
+    return total;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sink_{0};
+  std::vector<std::thread> threads_;
+};
+
+double ProcessCpuSeconds() {
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + 1e-9 * static_cast<double>(used.tv_nsec);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+}
+
+// The 1,000-NPC battle with three crowd workers against the same battle with none, while a busy
+// thread holds every core the process may use: the workers must cost little more than none
+// (they wait for cores the busy threads hold, so the crowd measures them slower and runs alone).
+// Rounds of 30 frames of each battle, the order swapped every round; per round the wall time
+// and the CPU time of the battle's own threads (the process's less the busy threads'), and the
+// median of the per-round ratios. Run it under taskset with 4 cores (skipped with fewer).
+void NpcBattleThousandBusyMachine(benchmark::State& state) {
+  constexpr int kWorkers = 3;
+  if (!benchsupport::HasCores(kWorkers + 1, state)) return;
+  Battle helped(kBigBattle, kWorkers);
+  Battle alone(kBigBattle, 0);
+  if (!helped.WarmUp(state) || !alone.WarmUp(state)) return;
+  BusyCores busy(engine::UsableCores());
+  struct Cost {
+    double wall = 0;
+    double cpu = 0;
+  };
+  auto timeFrames = [&](Battle& battle) {
+    const double busyBefore = busy.Seconds();
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point started = Clock::now();
+    battle.Frames(kFramesPerRun);
+    Cost cost;
+    cost.wall = std::chrono::duration<double>(Clock::now() - started).count();
+    cost.cpu = (ProcessCpuSeconds() - cpuBefore) - (busy.Seconds() - busyBefore);
+    return cost;
+  };
+  std::vector<double> wallRatios;
+  std::vector<double> cpuRatios;
+  Cost helpedTotal;
+  Cost aloneTotal;
+  for (auto _ : state) {
+    Cost withWorkers;
+    Cost without;
+    if (wallRatios.size() % 2 == 0) {
+      withWorkers = timeFrames(helped);
+      without = timeFrames(alone);
+    } else {
+      without = timeFrames(alone);
+      withWorkers = timeFrames(helped);
+    }
+    wallRatios.push_back(withWorkers.wall / without.wall);
+    cpuRatios.push_back(withWorkers.cpu / std::max(without.cpu, 1e-9));
+    helpedTotal.wall += withWorkers.wall;
+    helpedTotal.cpu += withWorkers.cpu;
+    aloneTotal.wall += without.wall;
+    aloneTotal.cpu += without.cpu;
+  }
+  const double frames = static_cast<double>(kFramesPerRun) * static_cast<double>(std::max<std::size_t>(wallRatios.size(), 1));
+  state.counters["ours_ns"] = 1e9 * helpedTotal.wall / frames;
+  state.counters["peer_ns"] = 1e9 * aloneTotal.wall / frames;
+  state.counters["ratio"] = Median(wallRatios);
+  state.counters["goal"] = 1.2;
+  state.counters["cpu_ours_ns"] = 1e9 * helpedTotal.cpu / frames;
+  state.counters["cpu_peer_ns"] = 1e9 * aloneTotal.cpu / frames;
+  state.counters["cpu_ratio"] = Median(cpuRatios);
+  state.counters["cpu_goal"] = 1.3;
+  state.counters["busy_threads"] = engine::UsableCores();
+  state.SetLabel("battle frame of 1,000 NPCs, 3 crowd workers vs none, every core busy with other work (wall; cpu_ratio: CPU)");
+}
+BENCHMARK(NpcBattleThousandBusyMachine)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Only our side of NpcBattleThousand: the 1,000-NPC battle frame (distance levels on) with no
 // bare crowd beside it, so a profile of it shows the engine's and the NPCs' own costs.

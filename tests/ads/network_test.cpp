@@ -183,8 +183,10 @@ TEST_F(AdsTest, ChartboostStartsOnItsFirstShowAndThenShowsWhatItCached) {
   EXPECT_EQ(sdks().chartboost().initializeCalls(), 1);
 }
 
+// The sources are asked for directly: no sequence names Orrin Ads, so the manager's start leaves
+// the service alone.
 TEST_F(AdsTest, TheOrrinAdsRewardedVideoDoesNotStartTheServiceButTheDefaultPlacementDoes) {
-  Configure({Sequence({AdNetwork::ORRINADSREWARDEDVIDEO})});
+  Configure({Sequence({AdNetwork::ADMOBREWARDEDVIDEO})});
   StartAds();
   RunSeconds(2.0f);
   EXPECT_FALSE(manager().showAdNetwork(AdNetwork::ORRINADSREWARDEDVIDEO));
@@ -200,12 +202,24 @@ TEST_F(AdsTest, TheOrrinAdsRewardedVideoDoesNotStartTheServiceButTheDefaultPlace
 
 TEST_F(AdsTest, OrrinAdsOnADeviceItDoesNotSupportNeverStarts) {
   Configure({Sequence({AdNetwork::ORRINADS})});
-  StartAds();
+  WriteStartScene();
+  Start("Start");
   sdks().orrin().SetSupported(false);
+  RunFrames(1);  // the manager's start, which would start the service the sequence names
   EXPECT_FALSE(manager().showAdNetwork(AdNetwork::ORRINADS));
   RunSeconds(2.0f);
   EXPECT_FALSE(manager().showAdNetwork(AdNetwork::ORRINADS));
   EXPECT_EQ(sdks().orrin().initializeCalls(), 0);
+}
+
+// Only sequence 1 has the default placement, which no screen asks for: the manager's start must
+// start the service for the rewarded source of another sequence.
+TEST_F(AdsTest, TheManagersStartStartsOrrinAdsWhenASequenceNamesIt) {
+  Configure({Sequence({AdNetwork::ADMOBREWARDEDVIDEO}), Sequence({AdNetwork::ORRINADSREWARDEDVIDEO})});
+  StartAds();
+  EXPECT_EQ(sdks().orrin().initializeCalls(), 1);
+  RunSeconds(1.5f);
+  EXPECT_TRUE(manager().showAdNetwork(AdNetwork::ORRINADSREWARDEDVIDEO));
 }
 
 TEST_F(AdsTest, TheAudienceNetworkRewardedVideoStaysOffWhileItIsNotUsed) {

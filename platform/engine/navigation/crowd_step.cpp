@@ -1,6 +1,7 @@
 #include "platform/engine/navigation/crowd_step.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,8 +107,11 @@ void Integrate(dtCrowdAgent& agent, float dt) {
 }  // namespace
 
 CrowdStep::CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers)
-    : crowd_(crowd), agents_(crowd.getEditableAgent(0)), pool_(workers) {
-  for (int thread = 0; thread < pool_.threads(); ++thread) {
+    : crowd_(crowd),
+      agents_(crowd.getEditableAgent(0)),
+      pool_(WorkerPool::Shared()),
+      helpers_(std::clamp(workers, 0, pool_.workers())) {
+  for (int thread = 0; thread <= helpers_; ++thread) {
     queries_.emplace_back(dtAllocNavMeshQuery());
     avoidance_.emplace_back(dtAllocObstacleAvoidanceQuery());
     if (!queries_.back() || dtStatusFailed(queries_.back()->init(&mesh, kQueryNodes)) || !avoidance_.back() ||
@@ -148,16 +152,19 @@ const dtQueryFilter* CrowdStep::FilterOf(const dtCrowdAgent& agent) const {
 template <class Body>
 void CrowdStep::ForEachAgent(Body&& body) {
   const int count = static_cast<int>(walking_.size());
-  if (count < 2 * kAgentsPerBatch || pool_.threads() == 1) {
+  if (!withWorkers_) {
     for (dtCrowdAgent* agent : walking_) body(0, *agent);
     return;
   }
+  LoopOptions options;
+  options.helpers = helpers_;
   pool_.ForEach(count, kAgentsPerBatch, [&](int thread, int begin, int end) {
     for (int i = begin; i < end; ++i) body(thread, *walking_[static_cast<std::size_t>(i)]);
-  });
+  }, options);
 }
 
 void CrowdStep::Run(float dt, std::span<dtCrowdAgent* const> agents) {
+  const auto started = std::chrono::steady_clock::now();
   active_ = agents;
 
   CheckPaths(dt);
@@ -168,6 +175,10 @@ void CrowdStep::Run(float dt, std::span<dtCrowdAgent* const> agents) {
   for (dtCrowdAgent* agent : active_) {
     if (agent->state == DT_CROWDAGENT_STATE_WALKING) walking_.push_back(agent);
   }
+  // Few agents stay on the caller; many use the workers while they measure faster than the
+  // caller alone (either way the agents come out the same).
+  const bool parallel = helpers_ > 0 && static_cast<int>(walking_.size()) >= 2 * kAgentsPerBatch;
+  withWorkers_ = parallel && choice_.useWorkers();
   // Every agent's look round uses only its own data and where the others stand, which no one
   // changes until they move; avoidance then reads the neighbours' wishes from the look round.
   ForEachAgent([this](int thread, dtCrowdAgent& agent) { Look(thread, agent); });
@@ -176,6 +187,10 @@ void CrowdStep::Run(float dt, std::span<dtCrowdAgent* const> agents) {
   ResolveCollisions();
   ForEachAgent([this](int thread, dtCrowdAgent& agent) { MoveOnMesh(thread, agent); });
   active_ = {};
+  if (parallel) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    choice_.Record(withWorkers_, took.count() / static_cast<double>(walking_.size()));
+  }
 }
 
 void CrowdStep::CheckPaths(float dt) {

@@ -28,8 +28,8 @@ class CrowdStep {
   // fewer than that (it asserts), so a longer path is cut here and searched again near its end.
   static constexpr int kCorridorPolys = 255;
 
-  // `crowd` was made for `mesh`; both must outlive the step. `workers` threads help the caller
-  // (0: the caller alone).
+  // `crowd` was made for `mesh`; both must outlive the step. Up to `workers` of the process's
+  // shared pool help the caller (0: the caller alone); no thread is made here.
   CrowdStep(dtCrowd& crowd, const dtNavMesh& mesh, int workers);
   ~CrowdStep();
   CrowdStep(const CrowdStep&) = delete;
@@ -54,7 +54,7 @@ class CrowdStep {
   int IndexOf(const dtCrowdAgent& agent) const;
   const dtQueryFilter* FilterOf(const dtCrowdAgent& agent) const;
   // Runs body(thread, agent) over the walking agents of this step, on the pool when they are
-  // many.
+  // many and this step uses the workers.
   template <class Body>
   void ForEachAgent(Body&& body);
 
@@ -76,7 +76,10 @@ class CrowdStep {
 
   dtCrowd& crowd_;
   dtCrowdAgent* agents_;  // the crowd's agents, indexed as its neighbour entries are
-  WorkerPool pool_;
+  WorkerPool& pool_;
+  int helpers_ = 0;      // workers a step may borrow
+  WorkerChoice choice_;  // whether they are worth it on this machine just now
+  bool withWorkers_ = false;  // this step's choice
   std::vector<std::unique_ptr<dtNavMeshQuery, QueryFree>> queries_;  // one per thread
   std::unique_ptr<dtNavMeshQuery, QueryFree> replanQuery_;            // the caller's, for new paths
   std::vector<std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree>> avoidance_;

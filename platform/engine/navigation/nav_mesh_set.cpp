@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/engine/base/worker_pool.h"
 #include "platform/engine/navigation/nav_cache.h"
 
 namespace engine {
@@ -65,22 +66,22 @@ std::string NavMeshSet::Prepare(unsigned threads, const std::function<void(float
   for (int part = 0; part < static_cast<int>(input_.parts.size()); ++part) jobs.push_back({part});
   if (jobs.empty()) return {};
 
-  // 2. Every thread takes the next job until none is left. Bakes touch only their own data; the
-  //    results are written to slots of their own and read after every thread is done.
+  // 2. The caller and the shared pool's workers take the next job until none is left. Bakes
+  //    touch only their own data; the results are written to slots of their own and read after
+  //    every job is done. Progress is reported on the caller's thread only.
   const std::size_t count = jobs.size();
   std::vector<NavMeshSetEntry> results(count);
   std::vector<std::string> failures(count);
   const auto fractions = std::make_unique<std::atomic<float>[]>(count);
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> finished{0};
   auto reportOverall = [&] {
     if (!progress) return;
     float sum = 0;
     for (std::size_t i = 0; i < count; ++i) sum += fractions[i].load();
     progress(sum / static_cast<float>(count));
   };
-  auto work = [&](bool onCallersThread) {
-    for (std::size_t job = next.fetch_add(1); job < count; job = next.fetch_add(1)) {
+  auto bake = [&](int thread, int begin, int end) {
+    for (auto job = static_cast<std::size_t>(begin); job < static_cast<std::size_t>(end); ++job) {
+      const bool onCallersThread = thread == 0;
       const NavProgress own = [&, job, onCallersThread](float fraction) {
         Raise(fractions[job], fraction);
         if (onCallersThread) reportOverall();
@@ -89,22 +90,21 @@ std::string NavMeshSet::Prepare(unsigned threads, const std::function<void(float
         results[job] = Make(jobs[job], own);
       } catch (const std::exception& error) {
         failures[job] = error.what();
+      } catch (...) {
+        failures[job] = "an unknown error";
       }
       Raise(fractions[job], 1.0f);
-      finished.fetch_add(1);
       if (onCallersThread) reportOverall();
     }
   };
-  const std::size_t helperCount = std::min<std::size_t>(std::max(threads, 1u), count) - 1;
-  std::vector<std::thread> helpers;
-  helpers.reserve(helperCount);
-  for (std::size_t i = 0; i < helperCount; ++i) helpers.emplace_back(work, false);
-  work(true);
-  while (finished.load() < count) {
-    std::this_thread::sleep_for(kProgressPoll);
-    reportOverall();
-  }
-  for (std::thread& helper : helpers) helper.join();
+  LoopOptions options;
+  options.helpers = static_cast<int>(std::min<std::size_t>(std::max(threads, 1u), count)) - 1;
+  // A bake is long: it waits for a crowd step that holds the pool rather than bake alone.
+  options.waitForPool = true;
+  options.whileWaiting = reportOverall;
+  options.pollEvery = std::chrono::duration_cast<std::chrono::milliseconds>(kProgressPoll);
+  WorkerPool::Shared().ForEach(static_cast<int>(count), 1, bake, options);
+  reportOverall();
 
   // 3. Keep them, or say which failed.
   for (std::size_t job = 0; job < count; ++job) {

@@ -56,6 +56,8 @@ NavigationService::NavigationService(Runtime& runtime, NavCrowdSettings crowdSet
     : runtime_(runtime),
       crowdSettings_(crowdSettings),
       cacheDir_(runtime.dataFolders().data / "navcache") {
+  // The process's workers start here, once, rather than in the frame that first steps a crowd.
+  WorkerPool::Shared();
   // Writes cut short by a kill leave temporaries that no later write reuses.
   if (const int removed = RemoveStaleCacheTemporaries(cacheDir_); removed > 0) {
     runtime.log().Info("navigation cache: removed " + std::to_string(removed) +
