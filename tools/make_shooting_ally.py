@@ -618,6 +618,63 @@ def spawn_point(level):
             "position": [round(-20 + 40 * (level / 14.0), 2), 0, round(-30 + 4 * math.sin(angle), 2)]}
 
 
+# ---- The HUD's view of the fight ---------------------------------------------------------------
+
+# The health bar: anchored on the left edge with a margin, so it never touches the edge at any
+# screen shape (anchor min, anchor max, size, offset, pivot).
+HEALTH_BAR_PLACE = ((0, 0.86), (0, 0.86), (220, 20), (24, 0), (0, 0.5))
+
+
+def reticle():
+    """Four ticks round a gap that follows the gun's spread, with a dark edge; the centre stays
+    the scene's."""
+    return {"name": "Reticle",
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (120, 120)),
+                           {"type": "Image", "color": [1, 1, 1, 0.95], "outlineWidth": 1,
+                            "outlineColor": [0, 0, 0, 0.75], "catchesPresses": False},
+                           {"type": "Crosshair", "weapons": WEAPON, "player": "Player"}]}
+
+
+def combat_hud():
+    """The numbers and flashes of the fight, under the crosshair canvas so they hide with it."""
+    def overlay(name, components, anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0)):
+        return {"name": name,
+                "components": [rect(anchor_min, anchor_max, size),
+                               {"type": "Image", "color": [1, 1, 1, 1], "catchesPresses": False}] + components}
+    ammo_place = ((1, 0), (1, 0), (180, 48), (-24, 24), (1, 0))
+    return [
+        # Rounds in the magazine, bottom right with a margin; the reload prompt above them.
+        {"name": "AmmoText",
+         "components": [rect(*ammo_place),
+                        {"type": "Label", "text": "", "fontSize": 34, "color": [1, 1, 1, 1]},
+                        {"type": "AmmoReadout", "weapons": WEAPON, "prompt": "Canvas/Crosshair/ReloadPrompt"}]},
+        {"name": "ReloadPrompt", "active": False,
+         "components": [rect((1, 0), (1, 0), (260, 36), (-24, 76), (1, 0)),
+                        {"type": "Label", "text": "", "fontSize": 24, "color": [1, 0.8, 0.3, 1]}]},
+        # The health as a number beside the bar.
+        {"name": "HealthText",
+         "components": [rect((0, 0.86), (0, 0.86), (70, 30), (24 + 220 + 8, 0), (0, 0.5)),
+                        {"type": "Label", "text": "100", "fontSize": 24, "color": [1, 1, 1, 1]},
+                        {"type": "HealthReadout", "player": "Player"}]},
+        # "+1" beside the kill counter for a moment after each kill.
+        {"name": "KillConfirm",
+         "components": [rect((0.08, 0.93), (0.08, 0.93), (60, 50), (140, 0)),
+                        {"type": "Label", "text": "+1", "fontSize": 34, "color": [1, 0.85, 0.2, 1]},
+                        {"type": "KillConfirmation"}]},
+        # A hit on the player: the screen's edge flashes red, a mark on a ring points at the shooter.
+        overlay("HitFlash", []),
+        overlay("HitDirection", [], (0.5, 0.5), (0.5, 0.5), (300, 300)),
+        {"name": "HitFeedback",
+         "components": [{"type": "PlayerHitFeedback", "edgeFlash": "Canvas/Crosshair/HitFlash",
+                         "directionMark": "Canvas/Crosshair/HitDirection"}]},
+    ]
+
+
+def fail_cause_label():
+    """The fail panel's own line on how the level was lost, written by the level controller."""
+    return label("FailCause", "", (0.5, 0.72), (700, 56), font=40, color=(1, 0.85, 0.3, 1))
+
+
 def scene():
     levels = [level_layout(n, target) for n, target in enumerate(KILL_TARGETS)]
     spawns = [spawn_point(n) for n in range(len(KILL_TARGETS))]
@@ -625,9 +682,9 @@ def scene():
     hud = [
         label("KillCounter", "0/0", (0.08, 0.93), (220, 50), font=34),
         label("Countdown", "00 : 00", (0.5, 0.93), (260, 56), font=40),
-        {"name": "HealthBarBack", "components": [rect((0.08, 0.86), (0.08, 0.86), (220, 20)),
+        {"name": "HealthBarBack", "components": [rect(*HEALTH_BAR_PLACE),
                                                  {"type": "Image", "color": [0.1, 0.1, 0.1, 0.8]}]},
-        {"name": "HealthBar", "components": [rect((0.08, 0.86), (0.08, 0.86), (220, 20)),
+        {"name": "HealthBar", "components": [rect(*HEALTH_BAR_PLACE),
                                              {"type": "Image", "color": [0.2, 0.85, 0.25, 1], "fillAmount": 1}]},
         {"name": "Crosshair", "components": [rect((0, 0), (1, 1), (0, 0))],
          "children": [
@@ -635,11 +692,11 @@ def scene():
              # for a head shot. Drawn first, so the reticle stays on top of it.
              {"name": "HitMarker",
               "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40)),
-                             {"type": "Image", "color": [1, 1, 1, 0.95]},
+                             {"type": "Image", "color": [1, 1, 1, 0.95], "outlineWidth": 1,
+                              "catchesPresses": False},
                              {"type": "HitMarker", "gunFire": WEAPON, "showTime": 0.2,
                               "bodyColor": [1, 1, 1, 0.95], "headColor": [1, 0.2, 0.15, 0.95]}]},
-             {"name": "Reticle", "components": [rect((0.5, 0.5), (0.5, 0.5), (24, 24)),
-                                                {"type": "Image", "color": [1, 1, 1, 0.9]}]},
+             reticle(),
              {"name": "UseIcon", "active": False,
               "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40), position=(0, -40)),
                              {"type": "Image", "color": [0.3, 0.9, 0.4, 0.9]}]},
@@ -647,7 +704,7 @@ def scene():
               "components": [rect((0.96, 0.93), (0.96, 0.93), (72, 72)),
                              {"type": "Image", "color": [0.15, 0.2, 0.3, 0.9]},
                              {"type": "Button", "onClick": [binding("PauseGame")]}],
-              "children": [label("Text", "II", (0.5, 0.5), (72, 72), font=32)]}]},
+              "children": [label("Text", "II", (0.5, 0.5), (72, 72), font=32)]}] + combat_hud()},
         {"name": "Minimap",
          "components": [rect((0.9, 0.72), (0.9, 0.72), (200, 200)),
                         {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
@@ -676,7 +733,8 @@ def scene():
             button("MenuButton", "MENU", "moveToSelection", (0, -80)),
             button("HomeButton", "MAIN MENU", "moveToHome", (0, -160))],
             extra=[label("FailedReason", "You shot an ally.", (0.5, 0.62), (700, 50), font=30,
-                         color=(1, 0.4, 0.3, 1), active=False)]),
+                         color=(1, 0.4, 0.3, 1), active=False),
+                   fail_cause_label()]),
     ]
 
     controller = {
@@ -695,6 +753,7 @@ def scene():
         "MiniMap": "Canvas/Minimap",
         "HEALTHbAR": "Canvas/HealthBar",
         "FailedReasonText": "Canvas/FailPanel/FailedReason",
+        "FailCauseText": "Canvas/FailPanel/FailCause",
     }
 
     return {"objects": [

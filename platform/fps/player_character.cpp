@@ -63,7 +63,8 @@ bool FailLevelOnPlayerDeath(engine::Runtime& runtime) {
       const nlohmann::json value = finished->read(*component);
       if (value.is_boolean() && value.get<bool>()) return true;
     }
-    component->StartRoutine(kLevelFailedRoutine);
+    component->StartRoutine(type->FindRoutine(kLevelFailedByDeathRoutine) ? kLevelFailedByDeathRoutine
+                                                                          : kLevelFailedRoutine);
     return true;
   }
   runtime.log().Warning(std::string("player died but '") + kLevelControllerObject + "' has no routine '" +
