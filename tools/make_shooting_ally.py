@@ -122,7 +122,7 @@ def level_npcs(level, path):
         at = [round(spawn[0] + side * (1 + n // 2), 2), 0, round(spawn[2] - 1.5, 2)]
         ally = {"factionNum": 1, "followOnUse": True, "followPlayer": True, "ignoreFriendlyFire": False}
         ally.update(ALLY_VOICE)
-        children.append(npc(path, "Ally%d" % (n + 1), at, ally, "#3F7F4F"))
+        children.append(ally_on_minimap(npc(path, "Ally%d" % (n + 1), at, ally, "#3F7F4F")))
     for n, route in enumerate(table.get("patrollers", [])):
         group = "Route%d" % (n + 1)
         children.append({"name": group, "components": [{"type": "WaypointGroup"}],
@@ -310,7 +310,7 @@ def soldier(level_path, index, position):
                 {"type": "SoldierHealth", "health": 100},
                 dict({"type": "SoldierAI"}, **SOLDIER_AI),
                 {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"}],
-            "children": [{"name": "MinimapMarker", "components": [{"type": "MinimapMarker"}]}]}
+            "children": [soldier_map_marker()]}
 
 
 # ---- Places ----------------------------------------------------------------------------------
@@ -598,7 +598,7 @@ def level_layout(level, target):
                        for other in covers + bunkers for x, z in corners(other) for x2, z2 in corners(grown))
     props = [p for p in place_props(place, rng) if clear(p)]
 
-    children += [prop_object(p) for p in covers + props + boundary(place)]
+    children += [on_minimap(prop_object(p), p) for p in covers + props] + [prop_object(p) for p in boundary(place)]
     # The ground's colour; no collider, the shared floor carries the player.
     children.append({"name": "Ground", "position": [0, 0.01, (BOUND_Z[0] + BOUND_Z[1]) / 2],
                      "components": [{"type": "MeshRenderer", "shape": 0, "color": GROUND[place],
@@ -616,6 +616,38 @@ def spawn_point(level):
     angle = math.radians(level * 24)
     return {"name": "Spawn%02d" % level,
             "position": [round(-20 + 40 * (level / 14.0), 2), 0, round(-30 + 4 * math.sin(angle), 2)]}
+
+
+# ---- The minimap --------------------------------------------------------------------------------
+
+def minimap():
+    """The map disc, top right with a margin, and the marks drawn over it."""
+    return {"name": "Minimap",
+            "components": [rect((1, 1), (1, 1), (200, 200), (-24, -110), (1, 1)),
+                           {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
+                           {"type": "MinimapDisplay", "centre": "Player", "rangeMetres": 60,
+                            "marks": "Canvas/Minimap/Marks", "sightBlockers": LEVEL_MASK}],
+            "children": [{"name": "Marks",
+                          "components": [rect((0, 0), (1, 1), (0, 0)),
+                                         {"type": "Image", "color": [1, 1, 1, 1], "catchesPresses": False}]}]}
+
+
+def soldier_map_marker():
+    """An enemy soldier shows on the map only once the player or an ally has seen him."""
+    return {"name": "MinimapMarker", "components": [{"type": "MinimapMarker", "needsSighting": True}]}
+
+
+def ally_on_minimap(ally):
+    """An ally always shows on the map, and what he sees the map shows."""
+    ally.setdefault("children", []).append(
+        {"name": "MinimapMarker", "components": [{"type": "MinimapMarker", "color": [0.3, 0.6, 1, 1], "spotter": True}]})
+    return ally
+
+
+def on_minimap(obj, p):
+    """A piece of cover outlined on the map."""
+    obj["components"].append({"type": "MinimapOutline", "size": [p["size"][0], p["size"][2]]})
+    return obj
 
 
 # ---- The HUD's view of the fight ---------------------------------------------------------------
@@ -705,10 +737,7 @@ def scene():
                              {"type": "Image", "color": [0.15, 0.2, 0.3, 0.9]},
                              {"type": "Button", "onClick": [binding("PauseGame")]}],
               "children": [label("Text", "II", (0.5, 0.5), (72, 72), font=32)]}] + combat_hud()},
-        {"name": "Minimap",
-         "components": [rect((0.9, 0.72), (0.9, 0.72), (200, 200)),
-                        {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
-                        {"type": "MinimapDisplay", "centre": "Player", "rangeMetres": 60}]},
+        minimap(),
         # Asks for the health reward, then for a rewarded video from the live ad manager.
         {"name": "WatchVideoButton",
          "components": [rect((0.08, 0.78), (0.08, 0.78), (220, 56)),

@@ -28,6 +28,7 @@ class SettingsPanel : public Component {
   void FieldOfViewUp() { Step(&UserSettings::fieldOfView, fieldOfViewStep); }
   void FieldOfViewDown() { Step(&UserSettings::fieldOfView, -fieldOfViewStep); }
   void ToggleInvertLook() { Toggle(&UserSettings::invertLook); }
+  void ToggleMinimapNorthUp() { Toggle(&UserSettings::minimapNorthUp); }
   void ToggleFullscreen() { Toggle(&UserSettings::fullscreen); }
   void ToggleVsync() { Toggle(&UserSettings::vsync); }
   // Shows and hides the panel's own object (a closed panel still takes the call).

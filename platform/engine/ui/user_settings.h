@@ -18,6 +18,7 @@ struct UserSettings {
   float fieldOfView = 60;        // 40..110 degrees, vertical
   bool fullscreen = false;
   bool vsync = true;
+  bool minimapNorthUp = false;   // the map keeps north up instead of turning with the view
 
   // Every value brought into its range (NaN to the default).
   void Clamp();
