@@ -86,6 +86,7 @@ def npc(path, name, position, ai, color, yaw=0):
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 60},
                 # A jointed figure posed from the animator's "AnimState" (idle, walk, run, attack).
                 {"type": "PosedFigure", "color": color, "height": 1.8},
+                figure_reactions(),
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "Animator", "preset": "npc"},
@@ -256,9 +257,18 @@ SHOT_MASK = 0xFFFFFFFF & ~((1 << PLAYER_LAYER) | (1 << 11))
 def weapon_object(gun):
     behaviour = {"type": "WeaponBehavior", "readyTime": 0.5, "haveWeapon": gun.get("carried", False)}
     behaviour.update(gun["handling"])
-    return {"name": gun["name"],
-            "components": [behaviour,
-                           {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": gun["size"]}]}
+    return with_muzzle({"name": gun["name"],
+                        "components": [behaviour,
+                                       {"type": "MeshRenderer", "shape": 0, "color": "#2B2B2B", "size": gun["size"]}]},
+                       gun)
+
+
+def with_muzzle(obj, gun):
+    """A gun's muzzle point at the front of its barrel, where its flash shows and tracers start."""
+    if not gun["handling"].get("isMelee"):
+        obj["children"] = [{"name": "Muzzle", "position": [0, 0, round(gun["size"][2] / 2 + 0.02, 3)]}]
+        obj["components"][0]["muzzle"] = WEAPON + "/" + gun["name"] + "/Muzzle"
+    return obj
 
 
 def weapon_set():
@@ -305,6 +315,7 @@ def soldier(level_path, index, position):
             "components": [
                 # Drawn as a jointed figure that walks and runs by its speed.
                 {"type": "PosedFigure", "color": "#7A2E24", "height": 1.8},
+                figure_reactions(),
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "SoldierHealth", "health": 100},
@@ -618,6 +629,19 @@ def spawn_point(level):
             "position": [round(-20 + 40 * (level / 14.0), 2), 0, round(-30 + 4 * math.sin(angle), 2)]}
 
 
+# ---- Shots you can see -------------------------------------------------------------------------
+
+def figure_reactions():
+    """A figure's flinch and fall, played over its pose and only drawn."""
+    return {"type": "Reactions"}
+
+
+def shot_effects():
+    """Muzzle flashes, tracers, puffs, blood and the marks of bullets on walls."""
+    return {"name": "ShotEffects", "components": [{"type": "EffectLayer", "markCapacity": 64},
+                                                  {"type": "ShotEffects"}]}
+
+
 # ---- The minimap --------------------------------------------------------------------------------
 
 def minimap():
@@ -799,6 +823,7 @@ def scene():
         # The NPCs' roll call: they register here when they start.
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         {"name": "Levels", "children": levels},
+        shot_effects(),
         {"name": "Spawnpoints", "children": spawns},
         player(),
         camera_rig(),

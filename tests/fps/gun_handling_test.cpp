@@ -129,7 +129,8 @@ class GunRangeTest : public testsupport::EngineTest {
     json& rifle = testsupport::ComponentOf(testsupport::ObjectAt(objects, "CameraPivot/Main Camera/Weapon/Rifle"),
                                            "WeaponBehavior");
     for (const auto& [key, value] : gun.items()) {
-      if (key != "type" && key != "name" && key != "haveWeapon") rifle[key] = value;
+      // The scene gun's muzzle is an object of the gameplay scene, not of the range.
+      if (key != "type" && key != "name" && key != "haveWeapon" && key != "muzzle") rifle[key] = value;
     }
     rifle["readyTime"] = 0;
     WriteScene("GunRange", json{{"objects", objects}}.dump());

@@ -33,30 +33,37 @@ LitProgram::~LitProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error) {
-  const ShaderProgramSource source = LitShaderSource(dialect);
+GLuint BuildProgram(const ShaderProgramSource& source, std::string& error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, source.vertex, error);
-  if (!vs) return nullptr;
+  if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, source.fragment, error);
   if (!fs) {
     glDeleteShader(vs);
-    return nullptr;
+    return 0;
   }
-  std::unique_ptr<LitProgram> p(new LitProgram());
-  p->program_ = glCreateProgram();
-  glAttachShader(p->program_, vs);
-  glAttachShader(p->program_, fs);
-  glLinkProgram(p->program_);
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
-  glGetProgramiv(p->program_, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetProgramInfoLog(p->program_, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
-    return nullptr;
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = source.name + " shader link: " + log;
+    glDeleteProgram(program);
+    return 0;
   }
+  return program;
+}
+
+std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error) {
+  const GLuint program = BuildProgram(LitShaderSource(dialect), error);
+  if (!program) return nullptr;
+  std::unique_ptr<LitProgram> p(new LitProgram());
+  p->program_ = program;
   auto at = [&](const char* name) { return glGetUniformLocation(p->program_, name); };
   p->model_ = at("uModel");
   p->viewProjection_ = at("uViewProjection");
@@ -72,6 +79,9 @@ std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& 
   p->cameraPosition_ = at("uCameraPosition");
   p->fogColor_ = at("uFogColor");
   p->fogRange_ = at("uFogRange");
+  p->flashCount_ = at("uFlashCount");
+  p->flashPosition_ = at("uFlashPosition");
+  p->flashColor_ = at("uFlashColor");
   return p;
 }
 
@@ -92,6 +102,18 @@ void LitProgram::SetFrame(const SceneView& view) const {
     glUniform4fv(lightPosition_, count, glm::value_ptr(positions[0]));
     glUniform4fv(lightColor_, count, glm::value_ptr(colors[0]));
     glUniform4fv(lightDirection_, count, glm::value_ptr(directions[0]));
+  }
+  std::vector<glm::vec4> flashPositions;
+  std::vector<glm::vec3> flashColors;
+  for (const LocalLight& l : view.flashLights) {
+    flashPositions.emplace_back(l.position, l.range);
+    flashColors.push_back(l.color);
+  }
+  const auto flashes = static_cast<GLsizei>(flashPositions.size());
+  glUniform1i(flashCount_, flashes);
+  if (flashes > 0) {
+    glUniform4fv(flashPosition_, flashes, glm::value_ptr(flashPositions[0]));
+    glUniform3fv(flashColor_, flashes, glm::value_ptr(flashColors[0]));
   }
   glUniform3fv(cameraPosition_, 1, glm::value_ptr(view.cameraPosition));
   glUniform4f(fogColor_, view.fogColor.x, view.fogColor.y, view.fogColor.z, view.fog ? 1.0f : 0.0f);

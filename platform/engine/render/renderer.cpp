@@ -5,8 +5,11 @@ namespace engine {
 std::unique_ptr<Renderer> Renderer::Create(GlslDialect dialect, std::string& error) {
   auto program = LitProgram::Build(dialect, error);
   if (!program) return nullptr;
+  auto effects = EffectDrawer::Create(dialect, error);
+  if (!effects) return nullptr;
   std::unique_ptr<Renderer> renderer(new Renderer());
   renderer->program_ = std::move(program);
+  renderer->effects_ = std::move(effects);
   return renderer;
 }
 
@@ -28,6 +31,7 @@ void Renderer::Draw(const SceneView& view, int width, int height) {
     meshes_.For(item).Draw();
     ++lastDrawCount_;
   }
+  lastDrawCount_ += effects_->Draw(view);
   glBindVertexArray(0);
   glUseProgram(0);
 }

@@ -19,6 +19,8 @@ struct ShaderProgramSource {
 inline constexpr int kMaxLocalLights = 8;
 
 ShaderProgramSource LitShaderSource(GlslDialect dialect);
+// The see-through effects: unlit quads in one colour, soft towards their rim.
+ShaderProgramSource EffectShaderSource(GlslDialect dialect);
 // Every program the renderer builds, for the shader check.
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect);
 
