@@ -100,7 +100,9 @@ void AddEffects(Runtime& runtime, const Transform* camera, SceneView& view) {
   std::vector<std::pair<float, EffectDraw>> drawn;
   for (EffectLayer* layer : runtime.FindObjectsOfType<EffectLayer>()) {
     if (!layer->isActiveAndEnabled()) continue;
-    for (const EffectLight& light : layer->lights) {
+    // Latest first, so that of lights lit in one frame the last ones win.
+    for (auto it = layer->lights.rbegin(); it != layer->lights.rend(); ++it) {
+      const EffectLight& light = *it;
       const double age = now - light.born;
       if (age < 0 || age >= light.life) continue;
       LocalLight local;
