@@ -7,6 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/animation/reactions.h"
+#include "platform/engine/render/effect_layer.h"
+#include "platform/engine/render/render_components.h"
 #include "platform/engine/ui/widgets.h"
 #include "platform/fps/camera_rig.h"
 #include "platform/fps/combat_events.h"
@@ -161,6 +164,89 @@ TEST_F(CombatHudTest, TheCrosshairGapWidensWithTheSpreadAndNarrowsWhenAiming) {
   for (const engine::ImageStroke& tick : image("Canvas/Crosshair/Reticle").strokes) {
     EXPECT_GT(std::hypot(tick.from.x, tick.from.y) * 60, crosshair.minimumGap - 0.01f);
   }
+}
+
+// ---- Shots you can see, on the real scene --------------------------------------------------------
+
+// Every field of every component of the object and its children that is not only drawn (the
+// figure and its reactions), and where each object stands: what the game plays with.
+nlohmann::json GameFields(const engine::SceneObject& object) {
+  nlohmann::json fields = nlohmann::json::object();
+  std::vector<const engine::SceneObject*> pending{&object};
+  while (!pending.empty()) {
+    const engine::SceneObject* at = pending.back();
+    pending.pop_back();
+    const engine::Transform& t = at->transform();
+    fields[at->path()]["position"] = {t.position().x, t.position().y, t.position().z};
+    fields[at->path()]["rotation"] = {t.rotation().w, t.rotation().x, t.rotation().y, t.rotation().z};
+    for (const auto& component : at->components()) {
+      const engine::TypeInfo* type = component->typeInfo();
+      if (!type || type->name == "PosedFigure" || type->name == "Reactions") continue;
+      for (const engine::FieldInfo& field : type->fields) fields[at->path()][type->name][field.name] = field.read(*component);
+    }
+    for (const engine::Transform* child : t.children()) pending.push_back(&child->object());
+  }
+  return fields;
+}
+
+TEST_F(CombatHudTest, ARifleShotFlashesAtItsMuzzleAndLeavesATracerToAMarkWhereItHit) {
+  runtime().keys().SetInt(game::keys::kCurrentGunIndex, 2);
+  StartMission(1);  // a wall stands ahead of the spawn
+  RunFrames(60);
+  Press(touch::Button::Fire);
+  const auto& layer = *runtime().Find("ShotEffects")->GetComponent<engine::EffectLayer>();
+  const engine::Vec3 muzzle = runtime().Find("CameraPivot/Main Camera/Weapon/Rifle/Muzzle")->transform().position();
+  ASSERT_FALSE(layer.lights.empty()) << "the flash's light";
+  EXPECT_LT(engine::Distance(layer.lights.back().position, muzzle), 0.05f);
+  const engine::Effect* tracer = nullptr;
+  bool flash = false;
+  for (const engine::Effect& e : layer.effects) {
+    if (e.shape == engine::EffectShape::kStreak) tracer = &e;
+    flash |= e.shape == engine::EffectShape::kGlow && engine::Distance(e.position, muzzle) < 0.05f;
+  }
+  EXPECT_TRUE(flash);
+  ASSERT_NE(tracer, nullptr);
+  EXPECT_LT(engine::Distance(tracer->position, muzzle), 0.05f);
+  ASSERT_EQ(layer.marks.size(), 1u) << "the bullet met the wall";
+  EXPECT_EQ(layer.marks[0].position, tracer->end);
+  // The mark is where the aim met the wall, within the gun's spread.
+  const engine::Transform& eyes = view();
+  EXPECT_LT(engine::Angle(eyes.forward(), layer.marks[0].position - eyes.position()), gun().hipSpread + 0.5f);
+}
+
+TEST_F(CombatHudTest, AHitSoldierFlinchesAndADeadOneFallsOverHalfASecondAndNoGameFieldChanges) {
+  StartMission(0);
+  RunFrames(2);
+  soldiers::EnemySoldier& soldier = *livingSoldiers().at(0);
+  auto& figure = *soldier.GetComponent<engine::PosedFigure>();
+  const nlohmann::json before = GameFields(soldier.object());
+
+  // A bullet on him, as the player's gun announces it, with nothing dealt.
+  fps::CombatEvent impact;
+  impact.kind = fps::CombatEventKind::kImpact;
+  impact.struck = &soldier.object();
+  impact.position = soldier.transform().position() + engine::kUp;
+  impact.flesh = true;
+  fps::AnnounceCombat(runtime(), impact);
+  EXPECT_EQ(GameFields(soldier.object()), before) << "the flinch is only drawn";
+  RunFrames(6);
+  EXPECT_GT(figure.Overlay().flinch, 0.3f);
+  RunFrames(30);
+  EXPECT_EQ(figure.Overlay().flinch, 0);
+
+  // Killed: the game lays the body down at once; the drawing brings it down over 0.5 s.
+  KillSoldiers(1);
+  RunFrames(1);
+  const nlohmann::json dead = GameFields(soldier.object());
+  auto drawnUp = [&] { return soldier.transform().rotation() * figure.FallTilt() * engine::kUp; };
+  EXPECT_GT(glm::dot(drawnUp(), engine::kUp), 0.95f) << "still upright as the fall starts";
+  RunFrames(15);
+  const float halfway = glm::dot(drawnUp(), engine::kUp);
+  EXPECT_LT(halfway, 0.95f);
+  EXPECT_GT(halfway, 0.2f);
+  RunFrames(20);
+  EXPECT_LT(glm::dot(drawnUp(), engine::kUp), 0.1f) << "down after half a second";
+  EXPECT_EQ(GameFields(soldier.object()), dead) << "the fall is only drawn";
 }
 
 struct FailCase {
