@@ -28,8 +28,8 @@ class ShotEffects : public engine::Component {
   float flashSize = 0.35f;
   float flashSeconds = 0.05f;
   engine::Color flashColor{1, 0.85f, 0.45f, 0.95f};
-  engine::Vec3 flashLight{1.6f, 1.2f, 0.6f};  // colour x intensity
-  float flashLightRange = 5;
+  engine::Vec3 flashLight{1.2f, 0.9f, 0.45f};  // colour x intensity
+  float flashLightRange = 4;
   float tracerWidth = 0.035f;
   float tracerSeconds = 0.06f;
   engine::Color tracerColor{1, 0.92f, 0.6f, 0.85f};

@@ -728,7 +728,7 @@ def combat_hud():
 
 def fail_cause_label():
     """The fail panel's own line on how the level was lost, written by the level controller."""
-    return label("FailCause", "", (0.5, 0.72), (700, 56), font=40, color=(1, 0.85, 0.3, 1))
+    return label("FailCause", "", (0.5, 0.668), (700, 44), font=34, color=(1, 0.85, 0.3, 1))
 
 
 def scene():

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/core/scene_object.h"
+#include "platform/engine/ui/user_settings.h"
 #include "platform/engine/ui/widgets.h"
 #include "platform/fps/camera_rig.h"
 #include "platform/fps/player_character.h"
@@ -53,7 +54,8 @@ float Crosshair::FieldOfView() const {
 void Crosshair::OnLateUpdate() {
   engine::Image* image = image_.get();
   if (!image) return;
-  gap = std::max(minimumGap, PixelsForAngle(SpreadNow(), FieldOfView()));
+  const float drawn = engine::DrawnFieldOfView(FieldOfView(), engine::Settings(runtime()).settings());
+  gap = std::max(minimumGap, PixelsForAngle(SpreadNow(), drawn));
   const engine::UiRect* rect = GetComponent<engine::UiRect>();
   // The strokes are in halves of the image's rectangle; its size is in reference pixels.
   const engine::Vec2 half = rect ? rect->size * 0.5f : engine::Vec2{60, 60};

@@ -1,7 +1,8 @@
 #pragma once
 // The crosshair: four ticks round a gap, drawn as strokes of the Image on this HUD object, with a
 // dark edge so they read on sky and on snow. The gap is where the gun in hand may throw a bullet
-// (its hip spread, or its aim spread while aiming), as the main camera shows that angle, and never
+// (its hip spread, or its aim spread while aiming), as the main camera shows that angle (with the
+// player's field of view setting), and never
 // less than `minimumGap`, so the centre of the view, where a distant soldier is aimed at, stays
 // uncovered. A blade or empty hands show the ticks at the smallest gap.
 

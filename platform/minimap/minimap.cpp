@@ -46,10 +46,7 @@ void MinimapOutline::Describe(engine::Describer<MinimapOutline>& d) {
   d.Field("color", &MinimapOutline::color);
 }
 
-bool MinimapDisplay::NorthUp() const {
-  if (!followSettings) return northUp;
-  return engine::Settings(runtime()).settings().minimapNorthUp;
-}
+bool MinimapDisplay::NorthUp() const { return followSettings ? northUpSetting_ : northUp; }
 
 engine::Vec2 MinimapDisplay::ToMap(const engine::Vec3& world) const {
   const engine::SceneObject* player = centre.get();
@@ -88,6 +85,8 @@ void MinimapDisplay::VisibleBlips(std::vector<Blip>& out) const {
 }
 
 void MinimapDisplay::OnUpdate() {
+  // The player's setting, read once a frame: every position on the map asks for it.
+  if (followSettings) northUpSetting_ = engine::Settings(runtime()).settings().minimapNorthUp;
   const float now = static_cast<float>(runtime().clock().time());
   if (now < nextLook_) return;
   nextLook_ = now + sightInterval;
@@ -97,7 +96,8 @@ void MinimapDisplay::OnUpdate() {
 void MinimapDisplay::LookForEnemies() {
   std::vector<Viewer> viewers;
   if (const engine::SceneObject* camera = runtime().MainCameraObject()) {
-    viewers.push_back({camera->transform().position(), camera->transform().rotation(), FieldOfViewOf(*camera, 60)});
+    const float drawn = engine::DrawnFieldOfView(FieldOfViewOf(*camera, 60), engine::Settings(runtime()).settings());
+    viewers.push_back({camera->transform().position(), camera->transform().rotation(), drawn});
   }
   const std::vector<MinimapMarker*> markers = runtime().FindObjectsOfType<MinimapMarker>();
   for (const MinimapMarker* marker : markers) {

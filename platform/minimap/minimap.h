@@ -97,6 +97,7 @@ class MinimapDisplay : public engine::Component {
   void Draw(engine::Image& image) const;
   bool NorthUp() const;
   float nextLook_ = 0;
+  bool northUpSetting_ = false;
 };
 
 void RegisterMinimapComponents();

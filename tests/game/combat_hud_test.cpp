@@ -135,6 +135,22 @@ TEST_F(CombatHudTest, TheKnifeShowsNoRounds) {
   EXPECT_FALSE(shown("Canvas/Crosshair/ReloadPrompt"));
 }
 
+TEST_F(CombatHudTest, PressesGoThroughTheFlashAndTheCrosshairToTheButtonsBelow) {
+  StartWithRifle();
+  RunFrames(2);
+  HitFromTheSide(6);
+  ASSERT_TRUE(image("Canvas/Crosshair/HitFlash").isActiveAndEnabled());
+  const engine::Vec2 screen{1280, 720};
+  for (const char* path : {"Canvas/Crosshair/PauseButton", "Canvas/WatchVideoButton"}) {
+    const auto r = runtime().Find(path)->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    EXPECT_EQ(engine::ui::ButtonAt(runtime(), (r.min + r.max) * 0.5f, screen),
+              runtime().Find(path)->GetComponent<engine::Button>())
+        << path;
+  }
+  // The middle of the view is no button, crosshair or not.
+  EXPECT_EQ(engine::ui::ButtonAt(runtime(), screen * 0.5f, screen), nullptr);
+}
+
 TEST_F(CombatHudTest, AConfirmedKillShowsPlusOneBesideTheCounterForAMoment) {
   StartMission(0);
   RunFrames(2);
@@ -163,6 +179,40 @@ TEST_F(CombatHudTest, TheCrosshairGapWidensWithTheSpreadAndNarrowsWhenAiming) {
   // Every tick starts outside the gap.
   for (const engine::ImageStroke& tick : image("Canvas/Crosshair/Reticle").strokes) {
     EXPECT_GT(std::hypot(tick.from.x, tick.from.y) * 60, crosshair.minimumGap - 0.01f);
+  }
+}
+
+struct ScreenShape {
+  const char* name;
+  engine::Vec2 size;
+};
+
+TEST_F(CombatHudTest, TheNewHudSitsInsideTheScreenWithMarginsAt16By9And19Point5By9) {
+  StartWithRifle();
+  RunFrames(2);
+  const char* const placed[] = {"Canvas/Crosshair/AmmoText", "Canvas/Crosshair/HealthText",
+                                "Canvas/Crosshair/KillConfirm", "Canvas/Crosshair/Reticle",
+                                "Canvas/HealthBar",             "Canvas/HealthBarBack",
+                                "Canvas/Minimap"};
+  for (const ScreenShape& screen : {ScreenShape{"16:9", {1280, 720}}, ScreenShape{"19.5:9", {2340, 1080}}}) {
+    const float margin = 8 * screen.size.y / 720;
+    for (const char* path : placed) {
+      SCOPED_TRACE(std::string(screen.name) + " " + path);
+      const auto r = runtime().Find(path)->GetComponent<engine::UiRect>()->ScreenRect(screen.size);
+      EXPECT_GE(r.min.x, margin);
+      EXPECT_GE(r.min.y, margin);
+      EXPECT_LE(r.max.x, screen.size.x - margin);
+      EXPECT_LE(r.max.y, screen.size.y - margin);
+    }
+    // The rounds sit low on the right, the number beside the bar.
+    const auto ammo = runtime().Find("Canvas/Crosshair/AmmoText")->GetComponent<engine::UiRect>()->ScreenRect(screen.size);
+    EXPECT_GT(ammo.min.x, screen.size.x * 0.6f);
+    EXPECT_GT(ammo.min.y, screen.size.y * 0.7f);
+    const auto bar = runtime().Find("Canvas/HealthBar")->GetComponent<engine::UiRect>()->ScreenRect(screen.size);
+    const auto number = runtime().Find("Canvas/Crosshair/HealthText")->GetComponent<engine::UiRect>()->ScreenRect(screen.size);
+    EXPECT_GT(number.min.x, bar.max.x);
+    EXPECT_LT(number.min.x, bar.max.x + 40 * screen.size.y / 720);
+    EXPECT_LT(std::abs((number.min.y + number.max.y) - (bar.min.y + bar.max.y)), 2.0f) << "level with the bar";
   }
 }
 
@@ -271,6 +321,12 @@ TEST_P(FailCauseTest, TheFailPanelSaysHowTheLevelWasLost) {
     EXPECT_EQ(text("Canvas/FailPanel/FailCause"), GetParam().words);
   }
   EXPECT_FALSE(shown("Canvas/FailPanel/FailedReason")) << "the innocent's reason keeps its own rule";
+  // The line sits below the panel's title, clear of it.
+  const engine::Vec2 screen{1280, 720};
+  const auto title = runtime().Find("Canvas/FailPanel/Title")->GetComponent<engine::UiRect>()->ScreenRect(screen);
+  const auto cause = runtime().Find("Canvas/FailPanel/FailCause")->GetComponent<engine::UiRect>()->ScreenRect(screen);
+  const float titleTextBottom = (title.min.y + title.max.y) / 2 + 56 / 2.0f;
+  EXPECT_GE((cause.min.y + cause.max.y) / 2 - 34 / 2.0f, titleTextBottom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FailCauseTest,

@@ -57,6 +57,10 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
   return s;
 }
 
+float DrawnFieldOfView(float sceneFieldOfView, const UserSettings& settings) {
+  return std::clamp(sceneFieldOfView + settings.fieldOfView - UserSettings{}.fieldOfView, 20.0f, 150.0f);
+}
+
 bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& settings, Log& log) {
   const nlohmann::json j = {{"masterVolume", settings.masterVolume}, {"musicVolume", settings.musicVolume},
                             {"lookSensitivity", settings.lookSensitivity}, {"invertLook", settings.invertLook},

@@ -27,6 +27,11 @@ struct UserSettings {
 
 inline constexpr char kUserSettingsFileName[] = "settings.json";
 
+// The vertical angle a camera of `sceneFieldOfView` degrees is drawn with: the player's field of
+// view setting over the default added to it, as the window draws it (within 20..150 degrees).
+// What is judged on the screen (the crosshair's gap, whether a figure can be made out) uses it.
+float DrawnFieldOfView(float sceneFieldOfView, const UserSettings& settings);
+
 // The file's settings; a missing file gives the defaults quietly, a damaged one the defaults
 // and one warning naming the file. Unknown keys are ignored, missing keys keep their default.
 UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log);
