@@ -5,6 +5,7 @@
 #include "platform/engine/core/scene_object.h"
 #include "platform/engine/render/effect_layer.h"
 #include "platform/engine/render/render_components.h"
+#include "platform/fps/damage_receiver.h"
 #include "platform/fps/weapon_set.h"
 
 namespace effects {
@@ -82,7 +83,10 @@ void ShotEffects::Impact(engine::EffectLayer& layer, const fps::CombatEvent& imp
   if (impact.flesh) {
     // The drawing of what was hit flinches; nothing of it that plays changes.
     if (impact.struck) {
-      if (auto* figure = impact.struck->GetComponentInParent<engine::PosedFigure>()) figure->Flinch();
+      if (auto* figure = impact.struck->GetComponentInParent<engine::PosedFigure>()) {
+        figure->Flinch();
+        struck_.push_back(&figure->object());
+      }
     }
     return;
   }
@@ -120,6 +124,17 @@ void ShotEffects::OnLateUpdate() {
     if (!shot.met) Tracer(*layer, shot.origin, shot.origin + shot.direction * std::min(shot.reach, missLength));
   }
   pending_.clear();
+  // A figure hit this frame whose owner is down now falls, whoever shot it.
+  for (const engine::Ref<engine::SceneObject>& hit : struck_) {
+    engine::SceneObject* figureObject = hit.get();
+    if (!figureObject) continue;
+    const auto* receiver = figureObject->GetComponentInChildren<fps::DamageReceiver>();
+    if (!receiver) receiver = figureObject->GetComponentInParent<fps::DamageReceiver>();
+    if (receiver && receiver->IsDown()) {
+      if (auto* figure = figureObject->GetComponent<engine::PosedFigure>()) figure->FallDown();
+    }
+  }
+  struck_.clear();
   layer->DropExpired();
 }
 

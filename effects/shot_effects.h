@@ -5,7 +5,8 @@
 //     light from the effects' own short list; a tracer from the muzzle to where the bullet met
 //     something, or along the aim for a miss;
 //   - a bullet on level geometry: a puff and a mark that lasts (the layer's ring of marks);
-//   - a bullet on a figure: a blood puff and a flinch of the figure (its drawing only).
+//   - a bullet on a figure: a blood puff and a flinch of the figure (its drawing only); when what
+//     it hit is down after the frame's fighting, the figure's drawing falls (PosedFigure::FallDown).
 // A blade's swing shows nothing but what it cuts. Nothing here changes a game field: the effects
 // read the events and write only the layer and the figures' reactions.
 
@@ -64,6 +65,7 @@ class ShotEffects : public engine::Component {
   void Tracer(engine::EffectLayer& layer, const engine::Vec3& from, const engine::Vec3& to);
   engine::EffectLayer* layer_ = nullptr;
   std::vector<PendingShot> pending_;
+  std::vector<engine::Ref<engine::SceneObject>> struck_;  // figures hit this frame
 };
 
 // The listener the effects register with the component kinds: hands each event to the running

@@ -10,6 +10,8 @@
 #include "effects/effects_setup.h"
 #include "effects/shot_effects.h"
 #include "platform/engine/render/effect_layer.h"
+#include "platform/engine/render/render_components.h"
+#include "platform/fps/damage_receiver.h"
 #include "platform/engine/render/scene_view.h"
 #include "platform/fps/combat_events.h"
 #include "platform/fps/fps_components.h"
@@ -21,10 +23,20 @@ namespace {
 using engine::Vec3;
 using Kind = fps::CombatEventKind;
 
+// Takes hits and goes down when told, like an NPC's hit points.
+class Body : public fps::DamageReceiver {
+ public:
+  bool down = false;
+  void ApplyDamage(const fps::Damage&) override {}
+  bool IsDown() const override { return down; }
+  static void Describe(engine::Describer<Body>& d) { d.Field("down", &Body::down); }
+};
+
 class ShotEffectsTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     effects::RegisterEffectComponents();
+    engine::TypeRegistry::Instance().Register<Body>("Body");
     EngineTest::SetUp();
     // The camera at the origin looking along +z; eight level lamps round it; the effects.
     std::string lamps;
@@ -36,6 +48,8 @@ class ShotEffectsTest : public testsupport::EngineTest {
       {"name": "Eyes", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 60}]},
       )" + lamps + R"(
       {"name": "Shooter"},
+      {"name": "Figure", "position": [0, 0, 10], "components": [{"type": "PosedFigure"}, {"type": "Reactions"},
+                                                               {"type": "Body"}]},
       {"name": "Effects", "components": [{"type": "EffectLayer", "markCapacity": 16}, {"type": "ShotEffects"}]}
     ]})");
     Start("Range");
@@ -140,6 +154,33 @@ TEST_F(ShotEffectsTest, TheRingOfMarksStaysBoundedOverAThousandShots) {
   EXPECT_TRUE(newest);
   // What is not a mark is spent within a second: as many live at the end as halfway.
   EXPECT_LE(layer().effects.size(), liveHalfway + 30);
+}
+
+TEST_F(ShotEffectsTest, AHitFigureBleedsAndFlinchesAndOneThatGoesDownFallsOverHalfASecond) {
+  auto& figure = Get<engine::PosedFigure>("Figure");
+  fps::CombatEvent hit = Shot({0, 1.5f, 0}, {0, 0, 1});
+  hit.kind = Kind::kImpact;
+  hit.struck = &Object("Figure");
+  hit.position = {0, 1.2f, 9.8f};
+  hit.flesh = true;
+  fps::AnnounceCombat(runtime(), hit);
+  RunFrames(4);
+  EXPECT_GT(figure.Overlay().flinch, 0.3f);
+  EXPECT_TRUE(layer().marks.empty()) << "no mark on flesh";
+  EXPECT_NE(figure.ShownState(), engine::FigureState::Dead);
+
+  // The next hit downs it (its hit points are its owner's): the drawing falls into the dead pose.
+  fps::AnnounceCombat(runtime(), hit);
+  Get<Body>("Figure").down = true;
+  RunFrames(1);
+  ASSERT_EQ(figure.ShownState(), engine::FigureState::Dead);
+  EXPECT_LT(figure.Overlay().fall, 0.1f) << "the fall has just begun";
+  RunFrames(15);
+  EXPECT_GT(figure.Overlay().fall, 0.1f);
+  EXPECT_LT(figure.Overlay().fall, 0.9f);
+  RunFrames(16);
+  EXPECT_EQ(figure.Overlay().fall, 1) << "lying after half a second";
+  EXPECT_EQ(Object("Figure").transform().position(), Vec3(0, 0, 10)) << "only the drawing moved";
 }
 
 TEST_F(ShotEffectsTest, ASilencedGunFlashesSmallAndWithoutLight) {

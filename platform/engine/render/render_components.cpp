@@ -39,6 +39,7 @@ void RenderSettings::Describe(Describer<RenderSettings>& d) {
 }
 
 FigureState PosedFigure::ShownState() const {
+  if (fallen_) return FigureState::Dead;
   FigureState shown = state;
   if (auto* animator = GetComponent<Animator>(); animator && !stateParameter.empty()) {
     const int value = animator->GetInteger(stateParameter);
@@ -65,6 +66,14 @@ void PosedFigure::OnUpdate() {
 void PosedFigure::Flinch() {
   if (down_) return;
   if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFlinchReaction, flinchSeconds);
+}
+
+void PosedFigure::FallDown() {
+  if (down_ || glm::dot(transform().up(), kUp) < 0.5f) return;
+  fallen_ = true;
+  down_ = true;
+  standingTilt_ = Quat{1, 0, 0, 0};
+  if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFallReaction, fallSeconds);
 }
 
 FigureOverlay PosedFigure::Overlay() const {

@@ -77,8 +77,8 @@ struct FigureOverlay {
 //
 // Reactions (the object's engine::Reactions, when it has one) play over the pose and are only
 // drawn: Flinch throws the body back for a moment; Fall starts by itself when the figure goes
-// down (its state turns Dead, or its owner lays the object down) and brings it down over
-// fallSeconds instead of at once.
+// down (its state turns Dead, its owner lays the object down, or FallDown is called) and brings
+// it down over fallSeconds instead of at once.
 class PosedFigure : public Component {
  public:
   Color color{0.5f, 0.5f, 0.45f, 1};
@@ -91,6 +91,9 @@ class PosedFigure : public Component {
 
   // A hit: plays the flinch (nothing without Reactions on the object, or once it is down).
   void Flinch();
+  // Whoever knows the figure's owner died tells the drawing: it shows the dead pose from now on,
+  // falling into it. Nothing for a figure already down or one its owner lays down itself.
+  void FallDown();
   // What plays over the state's pose this frame.
   FigureOverlay Overlay() const;
   // A turn about the feet drawn on top of the object's own, which brings a body its owner laid
@@ -115,6 +118,7 @@ class PosedFigure : public Component {
   float speed_ = 0;
   float phase_ = 0;
   bool down_ = false;
+  bool fallen_ = false;  // told to fall: drawn dead whatever the state says
   Vec3 lastUp_{0, 1, 0};
   Quat standingTilt_{1, 0, 0, 0};  // the turn that stands a laid-down body up again
 };
