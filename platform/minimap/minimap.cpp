@@ -7,6 +7,7 @@
 #include "platform/engine/physics/physics_service.h"
 #include "platform/engine/ui/user_settings.h"
 #include "platform/engine/ui/widgets.h"
+#include "platform/fps/damage_receiver.h"
 #include "platform/minimap/sighting.h"
 
 namespace minimap {
@@ -41,6 +42,11 @@ void MinimapMarker::Describe(engine::Describer<MinimapMarker>& d) {
   d.Field("lastSeenTime", &MinimapMarker::lastSeenTime);
 }
 
+bool MinimapMarker::down() const {
+  const fps::DamageReceiver* receiver = object().GetComponentInParent<fps::DamageReceiver>();
+  return receiver && receiver->IsDown();
+}
+
 void MinimapOutline::Describe(engine::Describer<MinimapOutline>& d) {
   d.Field("size", &MinimapOutline::size);
   d.Field("color", &MinimapOutline::color);
@@ -71,7 +77,7 @@ bool MinimapDisplay::Known(const MinimapMarker& marker) const {
 std::optional<engine::Vec2> MinimapDisplay::MapPosition(const MinimapMarker& marker) const {
   const engine::SceneObject* player = centre.get();
   if (!player || !marker.shown || !marker.isActiveAndEnabled() || rangeMetres <= 0) return std::nullopt;
-  if (!Known(marker)) return std::nullopt;
+  if (!Known(marker) || marker.down()) return std::nullopt;
   const engine::Vec2 onMap = ToMap(marker.transform().position());
   if (glm::length(onMap) > 1.0f) return std::nullopt;
   return onMap;
@@ -101,7 +107,7 @@ void MinimapDisplay::LookForEnemies() {
   }
   const std::vector<MinimapMarker*> markers = runtime().FindObjectsOfType<MinimapMarker>();
   for (const MinimapMarker* marker : markers) {
-    if (!marker->spotter || !marker->shown || !marker->isActiveAndEnabled()) continue;
+    if (!marker->spotter || !marker->shown || !marker->isActiveAndEnabled() || marker->down()) continue;
     const engine::Transform& body = marker->transform();
     viewers.push_back({body.position() + engine::kUp * spotterEyeHeight, body.rotation(), spotterFieldOfView});
   }

@@ -34,6 +34,9 @@ class MinimapMarker : public engine::Component {
   bool needsSighting = false;
   // Its object's eyes count as the player's side's (an ally). Default false.
   bool spotter = false;
+  // Off the map, and no spotter, once what it marks is down (a dead ally): the damage receiver
+  // on its object or above it says so.
+  bool down() const;
   float height = 1.8f;  // m, the figure's height, for whether it can be made out
 
   // Run-time state: game time it was last in plain sight of the player or a spotter.

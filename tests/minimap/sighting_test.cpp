@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/ui/widgets.h"
+#include "platform/fps/damage_receiver.h"
 #include "platform/minimap/minimap.h"
 #include "platform/minimap/sighting.h"
 #include "tests/support/engine_fixture.h"
@@ -19,10 +20,20 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
+// Hit points that are gone when told, like a dead ally's.
+class Life : public fps::DamageReceiver {
+ public:
+  bool gone = false;
+  void ApplyDamage(const fps::Damage&) override {}
+  bool IsDown() const override { return gone; }
+  static void Describe(engine::Describer<Life>&) {}
+};
+
 class MapSightingTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     minimap::RegisterMinimapComponents();
+    engine::TypeRegistry::Instance().Register<Life>("Life");
     EngineTest::SetUp();
   }
   // The player at the origin looking along +z from 1.6 m; a 4 m wall across x = -8..-2 at z = 10;
@@ -35,7 +46,7 @@ class MapSightingTest : public testsupport::EngineTest {
       {"name": "Wall", "position": [-5, 2, 10],
        "components": [{"type": "BoxCollider", "size": [6, 4, 0.5], "isStatic": true}]},
       {"name": "Ally", "position": [12, 0, -10], "rotation": [0, 180, 0],
-       "components": [{"type": "MinimapMarker", "spotter": true, "color": [0, 0, 1, 1]}]},
+       "components": [{"type": "MinimapMarker", "spotter": true, "color": [0, 0, 1, 1]}, {"type": "Life"}]},
       )" + enemies + R"(
       {"name": "Map", "components": [{"type": "UiRect"}, {"type": "MinimapDisplay", "centre": "Player",
         "rangeMetres": )" + std::to_string(range) + R"(, "marks": "Map", "followSettings": false, "seenSeconds": 3},
@@ -88,6 +99,14 @@ TEST_F(MapSightingTest, SeenEnemiesTheAllyAndThePlayerShowWhereTheyStandAndNoOne
     arrowUp |= s.from != s.to && s.to.x == 0 && s.to.y > 0 && glm::length(s.to) < 0.2f;
   }
   EXPECT_TRUE(arrowUp);
+}
+
+TEST_F(MapSightingTest, ADeadAllyLeavesTheMapAndSeesNothingForIt) {
+  StartField(Enemy("SeenByTheAlly", {12, 0, -30}));
+  ASSERT_EQ(OnMap(), (std::vector<std::string>{"Ally", "SeenByTheAlly"}));
+  Get<Life>("Ally").gone = true;
+  RunFrames(300);  // longer than the seen seconds
+  EXPECT_TRUE(OnMap().empty());
 }
 
 TEST_F(MapSightingTest, AFarEnemyTooSmallToMakeOutStaysOffTheMap) {
