@@ -11,6 +11,9 @@
 // the same preset at full scale; once with the player standing, once walking and turning (so
 // the shadow map's square moves as in play). Soldiers move as they do in play in both. The
 // llvmpipe thread count is reported beside them (LP_NUM_THREADS, 0 when unset, and the cores).
+// A third pair times a fight on that level, the player and the soldiers firing, with the HUD's
+// fight read-outs, the minimap's marks and the shots' effects shown against the same frames with
+// them off.
 //
 // Needs a display; without one it runs itself again under xvfb-run.
 
@@ -31,6 +34,9 @@
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/render/gl_resources.h"
 #include "platform/engine/ui/user_settings.h"
+#include "platform/fps/player_character.h"
+#include "platform/fps/weapon_set.h"
+#include "platform/soldiers/soldier_ai.h"
 #include "platform/engine/base/worker_pool.h"
 #include "platform/touch/touch_input.h"
 #include "platform/window/game_window.h"
@@ -198,6 +204,88 @@ void BM_GraphicsAgainstPlain(benchmark::State& state) {
   state.counters["usable_cores"] = static_cast<double>(engine::UsableCores());
 }
 BENCHMARK(BM_GraphicsAgainstPlain)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(16);
+
+// The HUD's fight read-outs, the minimap's marks and the shots' effects: what the frames with
+// them off leave out.
+const char* const kFightShows[] = {
+    "Canvas/Crosshair/AmmoText",     "Canvas/Crosshair/ReloadPrompt", "Canvas/Crosshair/HealthText",
+    "Canvas/Crosshair/KillConfirm",  "Canvas/Crosshair/HitFlash",     "Canvas/Crosshair/HitDirection",
+    "Canvas/Crosshair/HitFeedback",  "Canvas/Minimap/Marks",          "ShotEffects"};
+
+// A fight on the heaviest level: the player holds the trigger of the rifle and cannot die, every
+// soldier knows where the player is and comes to fire. Frames with the HUD's fight read-outs, the
+// minimap's marks and the shots' effects shown and frames with them all off, in one loop, the
+// order swapped every round.
+void BM_FightWithAndWithoutShownEffects(benchmark::State& state) {
+  testsupport::TempFolder data("sf-window-bench");
+  game::RegisterGameComponents();
+  engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
+  config.dataDir = data.path();
+  engine::Runtime runtime(config);
+  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
+  engine::UserSettings settings;
+  settings.vsync = false;
+  engine::Settings(runtime).Change(settings);
+  runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
+  runtime.keys().SetInt(game::keys::kCurrentGunIndex, 2);
+  if (!runtime.StartScene("ShootingAlly").empty()) {
+    state.SkipWithError("the gameplay scene did not load");
+    return;
+  }
+  std::string error;
+  auto window = window::GameWindow::Open(runtime, error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 30; ++i) window->Frame(kFrame);
+  engine::SceneObject* player = runtime.Find("Player");
+  if (auto* character = player ? player->GetComponent<fps::PlayerCharacter>() : nullptr) character->hitPoints = 1e9f;
+  for (soldiers::SoldierAI* soldier : runtime.FindObjectsOfType<soldiers::SoldierAI>()) {
+    soldier->alerted = true;
+    soldier->sightRange = 200;
+    soldier->forgetSeconds = 1e6f;
+    if (player) soldier->lastKnownPlayerPosition = player->transform().position();
+    soldier->lastAwareTime = static_cast<float>(runtime.clock().time());
+  }
+  touch::Input(runtime).SetButton(touch::Button::Fire, true);
+  std::vector<engine::SceneObject*> shows;
+  for (const char* path : kFightShows) {
+    if (engine::SceneObject* object = runtime.Find(path)) shows.push_back(object);
+  }
+  auto show = [&](bool on) {
+    for (engine::SceneObject* object : shows) object->SetActive(on);
+  };
+  for (int i = 0; i < 120; ++i) window->Frame(kFrame);  // the soldiers close in
+
+  double onSeconds = 0, offSeconds = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    const bool offFirst = rounds % 2 == 1;
+    for (int step = 0; step < 2; ++step) {
+      const bool on = offFirst ? step == 1 : step == 0;
+      show(on);
+      const Clock::time_point t0 = Clock::now();
+      window->Frame(kFrame);
+      (on ? onSeconds : offSeconds) += Seconds(t0, Clock::now());
+    }
+    ++rounds;
+  }
+  show(true);
+  int soldierShots = 0;
+  for (soldiers::SoldierAI* soldier : runtime.FindObjectsOfType<soldiers::SoldierAI>()) soldierShots += soldier->shotsFired;
+  const double n = static_cast<double>(rounds);
+  state.counters["shown_ms"] = onSeconds / n * 1e3;
+  state.counters["off_ms"] = offSeconds / n * 1e3;
+  state.counters["shown_over_off"] = onSeconds / offSeconds;
+  state.counters["soldier_shots"] = soldierShots;
+  state.counters["player_shots"] = [&] {
+    int shots = 0;
+    for (auto* weapon : runtime.FindObjectsOfType<fps::WeaponBehavior>()) shots += weapon->shotsFired;
+    return shots;
+  }();
+}
+BENCHMARK(BM_FightWithAndWithoutShownEffects)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");

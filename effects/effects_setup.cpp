@@ -2,6 +2,8 @@
 
 #include "effects/light_flicker.h"
 #include "effects/light_optimize.h"
+#include "effects/shot_effects.h"
+#include "platform/fps/combat_events.h"
 
 namespace effects {
 
@@ -9,6 +11,8 @@ void RegisterEffectComponents() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<LightFlicker>("LightFlicker");
   registry.Register<LightOptimize>("LightOptimize");
+  registry.Register<ShotEffects>("ShotEffects");
+  fps::SubscribeCombat(&ShowShotEffects);
 }
 
 }  // namespace effects

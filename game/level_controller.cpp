@@ -116,6 +116,7 @@ void GameController::Timer() {
       }
     } else {
       isFinishedLevel = true;
+      failCause = FailCause::kTimeUp;
       StartRoutine(LevelFailed());
     }
   }
@@ -166,6 +167,7 @@ void GameController::Describe(engine::Describer<GameController>& d) {
   d.Field("HEALTHbAR", &GameController::HEALTHbAR);
   d.Field("IsFromInnocent", &GameController::IsFromInnocent);
   d.Field("FailedReasonText", &GameController::FailedReasonText);
+  d.Field("FailCauseText", &GameController::FailCauseText);
 
   d.Operation("PauseGame", &GameController::PauseGame);
   d.Operation("ResumeGame", &GameController::ResumeGame);
@@ -183,6 +185,7 @@ void GameController::Describe(engine::Describer<GameController>& d) {
 
   d.Routine("LevelSuccess", &GameController::LevelSuccess);
   d.Routine("LevelFailed", &GameController::LevelFailed);
+  d.Routine("LevelFailedByPlayerDeath", &GameController::LevelFailedByPlayerDeath);
 }
 
 }  // namespace game

@@ -50,6 +50,15 @@ class GameController : public engine::Component {
   // When true as the fail panel opens, FailedReasonText is shown too; then it is cleared.
   bool IsFromInnocent = false;
   engine::Ref<engine::SceneObject> FailedReasonText;  // inside the fail panel, inactive at start
+  // The fail panel's own label for how the level was lost, written as the panel opens: "TIME'S
+  // UP" after the countdown, "SHOT DOWN" after the player's death, empty after levelFail.
+  engine::Ref<engine::Label> FailCauseText;
+
+  // Why the fail routine under way runs, set by the starter that started it.
+  enum class FailCause { kNone, kTimeUp, kShotDown };
+  FailCause failCause = FailCause::kNone;
+  // The fail panel's words for each cause.
+  static std::string_view FailCauseWords(FailCause cause);
 
   // Controls of the scene (click sound first, unless said otherwise).
   void PauseGame();          // hide minimap and crosshair, show the pause panel, time scale 0
@@ -71,6 +80,8 @@ class GameController : public engine::Component {
   void Showad();       // freezes the game behind a result panel (time scale 0)
   engine::Routine LevelSuccess();
   engine::Routine LevelFailed();
+  // The fail routine as the player's death hook starts it (by name): shot down.
+  engine::Routine LevelFailedByPlayerDeath();
 
   // Read-outs for the HUD's tests and the bot.
   float timeLeft() const { return timer; }

@@ -112,6 +112,9 @@ void GameController::RateUs() {
 
 void GameController::ShowRewardedVideo() { GameManager::Instance().IsForHealth = true; }
 
-void GameController::levelFail() { StartRoutine(LevelFailed()); }
+void GameController::levelFail() {
+  failCause = FailCause::kNone;
+  StartRoutine(LevelFailed());
+}
 
 }  // namespace game

@@ -38,6 +38,20 @@ engine::Routine GameController::LevelSuccess() {
   }
 }
 
+std::string_view GameController::FailCauseWords(FailCause cause) {
+  switch (cause) {
+    case FailCause::kTimeUp: return "TIME'S UP";
+    case FailCause::kShotDown: return "SHOT DOWN";
+    case FailCause::kNone: break;
+  }
+  return {};
+}
+
+engine::Routine GameController::LevelFailedByPlayerDeath() {
+  failCause = FailCause::kShotDown;
+  return LevelFailed();
+}
+
 engine::Routine GameController::LevelFailed() {
   // 1. Starters that need a guard check isFinishedLevel themselves: the countdown sets it just
   // before it starts this routine.
@@ -48,6 +62,10 @@ engine::Routine GameController::LevelFailed() {
   // 2-3.
   co_await engine::Seconds(kFailPanelDelay);
   SetShown(LevelFail, true);
+  if (engine::Label* cause = FailCauseText.get()) {
+    cause->text = std::string(FailCauseWords(failCause));
+    cause->SetEnabled(!cause->text.empty());
+  }
   if (IsFromInnocent) {
     SetShown(FailedReasonText, true);
     IsFromInnocent = false;

@@ -87,6 +87,7 @@ def npc(path, name, position, ai, color, yaw=0):
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 60},
                 # A jointed figure posed from the animator's "AnimState" (idle, walk, run, attack).
                 {"type": "PosedFigure", "color": color, "height": 1.8},
+                figure_reactions(),
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "Animator", "preset": "npc"},
@@ -123,7 +124,7 @@ def level_npcs(level, path):
         at = [round(spawn[0] + side * (1 + n // 2), 2), 0, round(spawn[2] - 1.5, 2)]
         ally = {"factionNum": 1, "followOnUse": True, "followPlayer": True, "ignoreFriendlyFire": False}
         ally.update(ALLY_VOICE)
-        children.append(npc(path, "Ally%d" % (n + 1), at, ally, "#3F7F4F"))
+        children.append(ally_on_minimap(npc(path, "Ally%d" % (n + 1), at, ally, "#3F7F4F")))
     for n, route in enumerate(table.get("patrollers", [])):
         group = "Route%d" % (n + 1)
         children.append({"name": group, "components": [{"type": "WaypointGroup"}],
@@ -261,6 +262,9 @@ def weapon_object(gun):
                  "displayName": gun.get("title", gun["name"].upper())}
     behaviour.update(gun["handling"])
     # The gun's own model (tools/gun_models.py), with the gloved forearms and its "Muzzle".
+    if not gun["handling"].get("isMelee"):
+        # Where its flash shows and its tracers start: the model's own "Muzzle".
+        behaviour["muzzle"] = WEAPON + "/" + gun["name"] + "/Model/Muzzle"
     return {"name": gun["name"], "components": [behaviour], "children": [view_model(gun["name"])]}
 
 
@@ -310,12 +314,13 @@ def soldier(level_path, index, position):
             "components": [
                 # Drawn as a jointed figure that walks and runs by its speed.
                 {"type": "PosedFigure", "color": "#7A2E24", "height": 1.8},
+                figure_reactions(),
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "SoldierHealth", "health": 100},
                 dict({"type": "SoldierAI"}, **SOLDIER_AI),
                 {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"}],
-            "children": [{"name": "MinimapMarker", "components": [{"type": "MinimapMarker"}]}]}
+            "children": [soldier_map_marker()]}
 
 
 # ---- Places ----------------------------------------------------------------------------------
@@ -603,7 +608,7 @@ def level_layout(level, target):
                        for other in covers + bunkers for x, z in corners(other) for x2, z2 in corners(grown))
     props = [p for p in place_props(place, rng) if clear(p)]
 
-    children += [prop_object(p) for p in covers + props + boundary(place)]
+    children += [on_minimap(prop_object(p), p) for p in covers + props] + [prop_object(p) for p in boundary(place)]
     # The ground's colour; no collider, the shared floor carries the player.
     children.append({"name": "Ground", "position": [0, 0.01, (BOUND_Z[0] + BOUND_Z[1]) / 2],
                      "components": [{"type": "MeshRenderer", "shape": 0, "color": GROUND[place],
@@ -623,6 +628,108 @@ def spawn_point(level):
             "position": [round(-20 + 40 * (level / 14.0), 2), 0, round(-30 + 4 * math.sin(angle), 2)]}
 
 
+# ---- Shots you can see -------------------------------------------------------------------------
+
+def figure_reactions():
+    """A figure's flinch and fall, played over its pose and only drawn."""
+    return {"type": "Reactions"}
+
+
+def shot_effects():
+    """Muzzle flashes, tracers, puffs, blood and the marks of bullets on walls."""
+    return {"name": "ShotEffects", "components": [{"type": "EffectLayer", "markCapacity": 64},
+                                                  {"type": "ShotEffects"}]}
+
+
+# ---- The minimap --------------------------------------------------------------------------------
+
+def minimap():
+    """The map disc, top right with a margin, and the marks drawn over it."""
+    return {"name": "Minimap",
+            "components": [rect((1, 1), (1, 1), (200, 200), (-24, -110), (1, 1)),
+                           {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
+                           {"type": "MinimapDisplay", "centre": "Player", "rangeMetres": 60,
+                            "marks": "Canvas/Minimap/Marks", "sightBlockers": LEVEL_MASK}],
+            "children": [{"name": "Marks",
+                          "components": [rect((0, 0), (1, 1), (0, 0)),
+                                         {"type": "Image", "color": [1, 1, 1, 1], "catchesPresses": False}]}]}
+
+
+def soldier_map_marker():
+    """An enemy soldier shows on the map only once the player or an ally has seen him."""
+    return {"name": "MinimapMarker", "components": [{"type": "MinimapMarker", "needsSighting": True}]}
+
+
+def ally_on_minimap(ally):
+    """An ally always shows on the map, and what he sees the map shows."""
+    ally.setdefault("children", []).append(
+        {"name": "MinimapMarker", "components": [{"type": "MinimapMarker", "color": [0.3, 0.6, 1, 1], "spotter": True}]})
+    return ally
+
+
+def on_minimap(obj, p):
+    """A piece of cover outlined on the map."""
+    obj["components"].append({"type": "MinimapOutline", "size": [p["size"][0], p["size"][2]]})
+    return obj
+
+
+# ---- The HUD's view of the fight ---------------------------------------------------------------
+
+# The health bar: anchored on the left edge with a margin, so it never touches the edge at any
+# screen shape (anchor min, anchor max, size, offset, pivot).
+HEALTH_BAR_PLACE = ((0, 0.86), (0, 0.86), (220, 20), (24, 0), (0, 0.5))
+
+
+def reticle():
+    """Four ticks round a gap that follows the gun's spread, with a dark edge; the centre stays
+    the scene's."""
+    return {"name": "Reticle",
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (120, 120)),
+                           {"type": "Image", "color": [1, 1, 1, 0.95], "outlineWidth": 1,
+                            "outlineColor": [0, 0, 0, 0.75], "catchesPresses": False},
+                           {"type": "Crosshair", "weapons": WEAPON, "player": "Player"}]}
+
+
+def combat_hud():
+    """The numbers and flashes of the fight, under the crosshair canvas so they hide with it."""
+    def overlay(name, components, anchor_min=(0, 0), anchor_max=(1, 1), size=(0, 0)):
+        return {"name": name,
+                "components": [rect(anchor_min, anchor_max, size),
+                               {"type": "Image", "color": [1, 1, 1, 1], "catchesPresses": False}] + components}
+    ammo_place = ((1, 0), (1, 0), (180, 48), (-24, 24), (1, 0))
+    return [
+        # Rounds in the magazine, bottom right with a margin; the reload prompt above them.
+        {"name": "AmmoText",
+         "components": [rect(*ammo_place),
+                        {"type": "Label", "text": "", "fontSize": 34, "color": [1, 1, 1, 1]},
+                        {"type": "AmmoReadout", "weapons": WEAPON, "prompt": "Canvas/Crosshair/ReloadPrompt"}]},
+        {"name": "ReloadPrompt", "active": False,
+         "components": [rect((1, 0), (1, 0), (260, 36), (-24, 76), (1, 0)),
+                        {"type": "Label", "text": "", "fontSize": 24, "color": [1, 0.8, 0.3, 1]}]},
+        # The health as a number beside the bar.
+        {"name": "HealthText",
+         "components": [rect((0, 0.86), (0, 0.86), (70, 30), (24 + 220 + 8, 0), (0, 0.5)),
+                        {"type": "Label", "text": "100", "fontSize": 24, "color": [1, 1, 1, 1]},
+                        {"type": "HealthReadout", "player": "Player"}]},
+        # "+1" beside the kill counter for a moment after each kill.
+        {"name": "KillConfirm",
+         "components": [rect((0.08, 0.93), (0.08, 0.93), (60, 50), (140, 0)),
+                        {"type": "Label", "text": "+1", "fontSize": 34, "color": [1, 0.85, 0.2, 1]},
+                        {"type": "KillConfirmation"}]},
+        # A hit on the player: the screen's edge flashes red, a mark on a ring points at the shooter.
+        overlay("HitFlash", []),
+        overlay("HitDirection", [], (0.5, 0.5), (0.5, 0.5), (300, 300)),
+        {"name": "HitFeedback",
+         "components": [{"type": "PlayerHitFeedback", "edgeFlash": "Canvas/Crosshair/HitFlash",
+                         "directionMark": "Canvas/Crosshair/HitDirection"}]},
+    ]
+
+
+def fail_cause_label():
+    """The fail panel's own line on how the level was lost, written by the level controller."""
+    return label("FailCause", "", (0.5, 0.668), (700, 44), font=34, color=(1, 0.85, 0.3, 1))
+
+
 def scene():
     levels = [level_layout(n, target) for n, target in enumerate(KILL_TARGETS)]
     spawns = [spawn_point(n) for n in range(len(KILL_TARGETS))]
@@ -630,9 +737,9 @@ def scene():
     hud = [
         label("KillCounter", "0/0", (0.08, 0.93), (220, 50), font=34),
         label("Countdown", "00 : 00", (0.5, 0.93), (260, 56), font=40),
-        {"name": "HealthBarBack", "components": [rect((0.08, 0.86), (0.08, 0.86), (220, 20)),
+        {"name": "HealthBarBack", "components": [rect(*HEALTH_BAR_PLACE),
                                                  {"type": "Image", "color": [0.1, 0.1, 0.1, 0.8]}]},
-        {"name": "HealthBar", "components": [rect((0.08, 0.86), (0.08, 0.86), (220, 20)),
+        {"name": "HealthBar", "components": [rect(*HEALTH_BAR_PLACE),
                                              {"type": "Image", "color": [0.2, 0.85, 0.25, 1], "fillAmount": 1}]},
         {"name": "Crosshair", "components": [rect((0, 0), (1, 1), (0, 0))],
          "children": [
@@ -640,11 +747,11 @@ def scene():
              # for a head shot. Drawn first, so the reticle stays on top of it.
              {"name": "HitMarker",
               "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40)),
-                             {"type": "Image", "color": [1, 1, 1, 0.95]},
+                             {"type": "Image", "color": [1, 1, 1, 0.95], "outlineWidth": 1,
+                              "catchesPresses": False},
                              {"type": "HitMarker", "gunFire": WEAPON, "showTime": 0.2,
                               "bodyColor": [1, 1, 1, 0.95], "headColor": [1, 0.2, 0.15, 0.95]}]},
-             {"name": "Reticle", "components": [rect((0.5, 0.5), (0.5, 0.5), (24, 24)),
-                                                {"type": "Image", "color": [1, 1, 1, 0.9]}]},
+             reticle(),
              {"name": "UseIcon", "active": False,
               "components": [rect((0.5, 0.5), (0.5, 0.5), (40, 40), position=(0, -40)),
                              {"type": "Image", "color": [0.3, 0.9, 0.4, 0.9]}]},
@@ -664,11 +771,8 @@ def scene():
                              {"type": "Button", "onClick": [binding("PauseGame")]}],
               # Esc is the pause input itself; the button only names it.
               "children": [label("Text", "II", (0.5, 0.5), (72, 72), position=(0, 8), font=32),
-                           label("Key", "Esc", (0.5, 0.5), (72, 24), position=(0, -22), font=16)]}]},
-        {"name": "Minimap",
-         "components": [rect((0.9, 0.72), (0.9, 0.72), (200, 200)),
-                        {"type": "Image", "color": [0.05, 0.1, 0.05, 0.7], "radial": True},
-                        {"type": "MinimapDisplay", "centre": "Player", "rangeMetres": 60}]},
+                           label("Key", "Esc", (0.5, 0.5), (72, 24), position=(0, -22), font=16)]}] + combat_hud()},
+        minimap(),
         # Asks for the health reward, then for a rewarded video from the live ad manager.
         {"name": "WatchVideoButton",
          "components": [rect((0.08, 0.78), (0.08, 0.78), (220, 56)),
@@ -694,7 +798,8 @@ def scene():
             button("MenuButton", "MENU", "moveToSelection", (0, -80)),
             button("HomeButton", "MAIN MENU", "moveToHome", (0, -160))],
             extra=[label("FailedReason", "You shot an ally.", (0.5, 0.62), (700, 50), font=30,
-                         color=(1, 0.4, 0.3, 1), active=False)]),
+                         color=(1, 0.4, 0.3, 1), active=False),
+                   fail_cause_label()]),
     ]
 
     controller = {
@@ -713,6 +818,7 @@ def scene():
         "MiniMap": "Canvas/Minimap",
         "HEALTHbAR": "Canvas/HealthBar",
         "FailedReasonText": "Canvas/FailPanel/FailedReason",
+        "FailCauseText": "Canvas/FailPanel/FailCause",
     }
 
     return {"objects": [
@@ -730,6 +836,7 @@ def scene():
         # The NPCs' roll call: they register here when they start.
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         {"name": "Levels", "children": levels},
+        shot_effects(),
         {"name": "Spawnpoints", "children": spawns},
         player(),
         camera_rig(),

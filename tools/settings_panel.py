@@ -3,8 +3,8 @@
 settings_panel(path) returns the panel object (inactive until opened) for a scene object at
 `path` (its bindings name themselves by path); open_binding(path) is the binding a button uses to
 open it. In sections: sound and look on the left (master volume, music volume, look sensitivity,
-field of view, each with - and + buttons), display on the right (invert look, fullscreen, vsync as
-toggles), graphics in a row below (the preset stepped in turn, shadows, render scale); BACK closes
+field of view, each with - and + buttons), display on the right (invert look, fullscreen, vsync, the map's north up
+as toggles), graphics in a row below (the preset stepped in turn, shadows, render scale); BACK closes
 it. Every
 button is 64 reference pixels high (of 720), a thumb-sized target.
 """
@@ -47,7 +47,8 @@ def settings_panel(path, name="SettingsPanel"):
              ("FieldOfView", "FIELD OF VIEW", "FieldOfView")]
     toggles = [("InvertLook", "INVERT LOOK", "ToggleInvertLook"),
                ("Fullscreen", "FULLSCREEN", "ToggleFullscreen"),
-               ("Vsync", "VSYNC", "ToggleVsync")]
+               ("Vsync", "VSYNC", "ToggleVsync"),
+               ("MinimapNorthUp", "MAP NORTH UP", "ToggleMinimapNorthUp")]
     children = [_label("Title", "SETTINGS", (600, 80), (0, 285), font=52)]
     top = 150
     left, right = -300, 300

@@ -2,9 +2,13 @@
 
 #include "platform/engine/core/reflection.h"
 #include "platform/fps/camera_animation.h"
+#include "platform/fps/combat_events.h"
+#include "platform/fps/crosshair.h"
 #include "platform/fps/gun_fire.h"
 #include "platform/fps/gun_sway.h"
+#include "platform/fps/hit_feedback.h"
 #include "platform/fps/hit_marker.h"
+#include "platform/fps/hud_readouts.h"
 #include "platform/fps/input_settings.h"
 #include "platform/fps/iron_sights.h"
 #include "platform/fps/mouse_look.h"
@@ -52,6 +56,13 @@ void RegisterFpsComponents() {
   // The HUD's side of the gun: the hit marker at the crosshair.
   registry.Register<HitMarker>("HitMarker");
   registry.Register<WeaponNameLabel>("WeaponNameLabel");
+  // The rest of the HUD's view of the fight: crosshair, numbers, what the hits show.
+  registry.Register<Crosshair>("Crosshair");
+  registry.Register<AmmoReadout>("AmmoReadout");
+  registry.Register<HealthReadout>("HealthReadout");
+  registry.Register<PlayerHitFeedback>("PlayerHitFeedback");
+  registry.Register<KillConfirmation>("KillConfirmation");
+  SubscribeCombat(&ShowCombatOnHud);
 }
 
 }  // namespace fps

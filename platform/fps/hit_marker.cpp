@@ -13,6 +13,12 @@ void HitMarker::OnStarted() {
     return;
   }
   image_->SetEnabled(false);
+  // Four ticks on the diagonals, clear of the crosshair's middle, unless the scene drew its own.
+  if (image_->strokes.empty()) {
+    for (const engine::Vec2 way : {engine::Vec2{1, 1}, engine::Vec2{-1, 1}, engine::Vec2{1, -1}, engine::Vec2{-1, -1}}) {
+      image_->strokes.push_back({way * 0.45f, way * 0.95f, 2.5f, {1, 1, 1, 1}});
+    }
+  }
 }
 
 void HitMarker::OnLateUpdate() {

@@ -1,5 +1,6 @@
 #pragma once
-// The hit marker at the crosshair: the image on this HUD object shows for `showTime` seconds
+// The hit marker at the crosshair: the image on this HUD object (four ticks on the diagonals
+// unless the scene gives it strokes of its own) shows for `showTime` seconds
 // after each of the player's shots or strikes that met something taking damage (a soldier, an
 // NPC), in `headColor` after a head shot and in `bodyColor` otherwise, and is hidden the rest of
 // the time. A miss, or a bullet stopped by a wall, shows nothing.

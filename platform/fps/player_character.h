@@ -18,6 +18,8 @@ namespace fps {
 // active object, the routine it starts on death, and the flag that says the level has ended.
 inline constexpr char kLevelControllerObject[] = "GameController";
 inline constexpr char kLevelFailedRoutine[] = "LevelFailed";
+// The same routine told that the player was shot down, started in its place when offered.
+inline constexpr char kLevelFailedByDeathRoutine[] = "LevelFailedByPlayerDeath";
 inline constexpr char kLevelFinishedField[] = "isFinishedLevel";
 
 class PlayerCharacter : public DamageReceiver {
@@ -41,6 +43,7 @@ class PlayerCharacter : public DamageReceiver {
 
   void ApplyDamage(const Damage& hit) override;
   bool dead() const { return dead_; }
+  bool alive() const override { return !dead_; }
 
   static void Describe(engine::Describer<PlayerCharacter>& d);
 
@@ -51,7 +54,8 @@ class PlayerCharacter : public DamageReceiver {
 };
 
 // Starts the fail routine of the level controller (the active object named
-// kLevelControllerObject, the first of its components that offers kLevelFailedRoutine), unless
+// kLevelControllerObject, the first of its components that offers kLevelFailedRoutine; its
+// kLevelFailedByDeathRoutine instead when it offers that too), unless
 // that component's kLevelFinishedField reads true: a level already won or lost is not failed
 // again. False, with one log line, when there is no controller to tell.
 bool FailLevelOnPlayerDeath(engine::Runtime& runtime);

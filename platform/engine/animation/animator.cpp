@@ -1,5 +1,7 @@
 #include "platform/engine/animation/animator.h"
 
+#include "platform/engine/animation/reactions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -189,6 +191,9 @@ int Animator::TriggerSlot(std::string_view name) {
   return static_cast<int>(triggers_.size() - 1);
 }
 
-void RegisterAnimationComponents() { TypeRegistry::Instance().Register<Animator>("Animator"); }
+void RegisterAnimationComponents() {
+  TypeRegistry::Instance().Register<Animator>("Animator");
+  TypeRegistry::Instance().Register<Reactions>("Reactions");
+}
 
 }  // namespace engine

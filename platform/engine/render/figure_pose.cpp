@@ -4,7 +4,7 @@
 
 namespace engine {
 
-std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase) {
+std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase, const FigureOverlay& overlay) {
   const float s = height / 1.8f;
   float legSwing = 0, armSwing = 0, bodyLean = 0, armRaise = 0, bob = 0;
   switch (state) {
@@ -28,6 +28,9 @@ std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase) 
     case FigureState::Dead:
       break;
   }
+  // A flinch throws the body back and the arms out over whatever the state does.
+  bodyLean -= 18 * overlay.flinch;
+  armRaise -= 35 * overlay.flinch;
   const Vec3 hip{0, 0.9f * s + bob, 0};
   std::vector<PosedPart> parts;
   const Quat lean = Euler({bodyLean, 0, 0});
@@ -43,9 +46,9 @@ std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase) 
   parts.push_back({FigurePart::RightLeg, hip + Vec3{0.12f * s, 0, 0}, Euler({-legSwing, 0, 0}), leg, legSize});
   if (state == FigureState::Dead) {
     // Lying on the back: the whole standing figure turned about the feet.
-    const Quat fall = Euler({-90, 0, 0});
+    const Quat fall = Euler({-90 * overlay.fall, 0, 0});
     for (PosedPart& p : parts) {
-      p.pivot = fall * p.pivot + Vec3{0, 0.12f * s, 0};
+      p.pivot = fall * p.pivot + Vec3{0, 0.12f * s * overlay.fall, 0};
       p.rotation = fall * p.rotation;
     }
   }

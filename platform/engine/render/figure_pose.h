@@ -20,6 +20,6 @@ struct PosedPart {
 };
 
 // `height` scales the figure; `phase` is seconds into the gait or stance.
-std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase);
+std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase, const FigureOverlay& overlay = {});
 
 }  // namespace engine

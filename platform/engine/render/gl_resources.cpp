@@ -90,6 +90,9 @@ std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& 
     glUniform1i(p->shadowMap_, 1);
     glUseProgram(0);
   }
+  p->flashCount_ = at("uFlashCount");
+  p->flashPosition_ = at("uFlashPosition");
+  p->flashColor_ = at("uFlashColor");
   return p;
 }
 
@@ -110,6 +113,18 @@ void LitProgram::SetFrame(const SceneView& view) const {
     glUniform4fv(lightPosition_, count, glm::value_ptr(positions[0]));
     glUniform4fv(lightColor_, count, glm::value_ptr(colors[0]));
     glUniform4fv(lightDirection_, count, glm::value_ptr(directions[0]));
+  }
+  std::vector<glm::vec4> flashPositions;
+  std::vector<glm::vec3> flashColors;
+  for (const LocalLight& l : view.flashLights) {
+    flashPositions.emplace_back(l.position, l.range);
+    flashColors.push_back(l.color);
+  }
+  const auto flashes = static_cast<GLsizei>(flashPositions.size());
+  glUniform1i(flashCount_, flashes);
+  if (flashes > 0) {
+    glUniform4fv(flashPosition_, flashes, glm::value_ptr(flashPositions[0]));
+    glUniform3fv(flashColor_, flashes, glm::value_ptr(flashColors[0]));
   }
   glUniform3fv(cameraPosition_, 1, glm::value_ptr(view.cameraPosition));
   glUniform4f(fogColor_, view.fogColor.x, view.fogColor.y, view.fogColor.z, view.fog ? 1.0f : 0.0f);

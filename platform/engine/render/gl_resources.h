@@ -39,7 +39,11 @@ class LitProgram {
   GLint sunDirection_ = -1, sunColor_ = -1, lightCount_ = -1, lightPosition_ = -1, lightColor_ = -1;
   GLint lightDirection_ = -1, cameraPosition_ = -1, fogColor_ = -1, fogRange_ = -1;
   GLint shadowMatrix_ = -1, shadowMap_ = -1;
+  GLint flashCount_ = -1, flashPosition_ = -1, flashColor_ = -1;
 };
+
+// Compiles and links one program from its sources; 0 with the GL log in `error` on failure.
+GLuint BuildProgram(const ShaderProgramSource& source, std::string& error);
 
 class GpuMesh {
  public:

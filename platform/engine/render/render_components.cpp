@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/engine/animation/animator.h"
+#include "platform/engine/animation/reactions.h"
+#include "platform/engine/render/effect_layer.h"
 
 namespace engine {
 
@@ -43,6 +45,7 @@ void RenderSettings::Describe(Describer<RenderSettings>& d) {
 }
 
 FigureState PosedFigure::ShownState() const {
+  if (fallen_) return FigureState::Dead;
   FigureState shown = state;
   // A switched-off animator drives nothing (a dead NPC's): the figure's own state shows.
   if (auto* animator = GetComponent<Animator>(); animator && animator->enabled() && !stateParameter.empty()) {
@@ -67,12 +70,62 @@ void PosedFigure::OnUpdate() {
   lastPosition_ = now;
 }
 
+void PosedFigure::Flinch() {
+  if (down_) return;
+  if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFlinchReaction, flinchSeconds);
+}
+
+void PosedFigure::FallDown() {
+  if (down_ || glm::dot(transform().up(), kUp) < 0.5f) return;
+  fallen_ = true;
+  down_ = true;
+  standingTilt_ = Quat{1, 0, 0, 0};
+  if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFallReaction, fallSeconds);
+}
+
+FigureOverlay PosedFigure::Overlay() const {
+  FigureOverlay overlay;
+  const auto* reactions = GetComponent<Reactions>();
+  if (!reactions) return overlay;
+  // A flinch snaps back and eases home; a fall speeds up as it goes, like a body dropping.
+  if (const auto flinch = reactions->Progress(kFlinchReaction)) overlay.flinch = std::sin(3.14159265f * *flinch);
+  if (const auto fall = reactions->Progress(kFallReaction)) overlay.fall = *fall * *fall;
+  return overlay;
+}
+
+Quat PosedFigure::FallTilt() const {
+  const auto* reactions = GetComponent<Reactions>();
+  const auto fall = reactions ? reactions->Progress(kFallReaction) : std::nullopt;
+  if (!fall) return Quat{1, 0, 0, 0};
+  return Slerp(standingTilt_, Quat{1, 0, 0, 0}, *fall * *fall);
+}
+
+void PosedFigure::OnLateUpdate() {
+  // Watched after everyone's update, so the fall starts on the frame the body goes down.
+  const Vec3 up = transform().up();
+  const bool laidDown = glm::dot(up, kUp) < 0.5f && glm::dot(lastUp_, kUp) >= 0.5f;
+  const bool nowDown = ShownState() == FigureState::Dead || glm::dot(up, kUp) < 0.5f;
+  if (nowDown && !down_) {
+    // Standing the body up again is turning its own up onto where its up was a moment ago.
+    standingTilt_ = Quat{1, 0, 0, 0};
+    if (laidDown) {
+      const Vec3 wasUp = glm::normalize(glm::inverse(transform().rotation()) * lastUp_);
+      standingTilt_ = FromToRotation(kUp, wasUp);
+    }
+    if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFallReaction, fallSeconds);
+  }
+  down_ = nowDown;
+  lastUp_ = up;
+}
+
 void PosedFigure::Describe(Describer<PosedFigure>& d) {
   d.Field("color", &PosedFigure::color);
   d.Field("height", &PosedFigure::height);
   d.Field("stateParameter", &PosedFigure::stateParameter);
   d.Field("state", &PosedFigure::state);
   d.Field("fromSpeed", &PosedFigure::fromSpeed);
+  d.Field("flinchSeconds", &PosedFigure::flinchSeconds, kNonNegative);
+  d.Field("fallSeconds", &PosedFigure::fallSeconds, kNonNegative);
 }
 
 void RegisterRenderComponents() {
@@ -82,6 +135,7 @@ void RegisterRenderComponents() {
   registry.Register<Camera>("Camera");
   registry.Register<RenderSettings>("RenderSettings");
   registry.Register<PosedFigure>("PosedFigure");
+  registry.Register<EffectLayer>("EffectLayer");
 }
 
 }  // namespace engine

@@ -78,10 +78,22 @@ class RenderSettings : public Component {
 enum class FigureState : int { Idle = 0, Walk = 1, Run = 2, Attack = 3, Dead = 4 };
 constexpr EnumValues<FigureState> SceneValuesOf(FigureState) { return {FigureState::Idle, FigureState::Dead}; }
 
+// What plays over a state's pose: a flinch's weight (0 none, 1 full: the body thrown back, the
+// arms out) and how far a fall into the dead pose has come (1: lying).
+struct FigureOverlay {
+  float flinch = 0;
+  float fall = 1;
+};
+
 // Draws the object as a simple jointed figure (head, body, arms, legs) posed from its state. The
 // state comes from the object's Animator integer parameter named `stateParameter` when it has
 // one, else from `state` as set by the game; with `fromSpeed` an idle figure that moves walks or
 // runs by its speed.
+//
+// Reactions (the object's engine::Reactions, when it has one) play over the pose and are only
+// drawn: Flinch throws the body back for a moment; Fall starts by itself when the figure goes
+// down (its state turns Dead, its owner lays the object down, or FallDown is called) and brings
+// it down over fallSeconds instead of at once.
 class PosedFigure : public Component {
  public:
   Color color{0.5f, 0.5f, 0.45f, 1};
@@ -89,6 +101,20 @@ class PosedFigure : public Component {
   std::string stateParameter = "AnimState";
   FigureState state = FigureState::Idle;
   bool fromSpeed = true;
+  float flinchSeconds = 0.25f;
+  float fallSeconds = 0.5f;
+
+  // A hit: plays the flinch (nothing without Reactions on the object, or once it is down).
+  void Flinch();
+  // Whoever knows the figure's owner died tells the drawing: it shows the dead pose from now on,
+  // falling into it. Nothing for a figure already down or one its owner lays down itself.
+  void FallDown();
+  // What plays over the state's pose this frame.
+  FigureOverlay Overlay() const;
+  // A turn about the feet drawn on top of the object's own, which brings a body its owner laid
+  // down in one step down over the fall instead; none otherwise.
+  Quat FallTilt() const;
+  bool down() const { return down_; }
 
   // Measured each frame from the object's motion (metres per second, horizontal).
   float speed() const { return speed_; }
@@ -99,12 +125,17 @@ class PosedFigure : public Component {
 
   void OnStarted() override;
   void OnUpdate() override;
+  void OnLateUpdate() override;
   static void Describe(Describer<PosedFigure>& d);
 
  private:
   Vec3 lastPosition_{0, 0, 0};
   float speed_ = 0;
   float phase_ = 0;
+  bool down_ = false;
+  bool fallen_ = false;  // told to fall: drawn dead whatever the state says
+  Vec3 lastUp_{0, 1, 0};
+  Quat standingTilt_{1, 0, 0, 0};  // the turn that stands a laid-down body up again
 };
 
 void RegisterRenderComponents();

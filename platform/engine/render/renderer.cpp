@@ -17,6 +17,8 @@ std::unique_ptr<Renderer> Renderer::Create(GlslDialect dialect, std::string& err
   if (!renderer->skyPass_) return nullptr;
   renderer->blobPass_ = BlobShadowPass::Create(dialect, error);
   if (!renderer->blobPass_) return nullptr;
+  renderer->effects_ = EffectDrawer::Create(dialect, error);
+  if (!renderer->effects_) return nullptr;
   return renderer;
 }
 
@@ -77,6 +79,7 @@ void Renderer::Draw(const SceneView& view, int width, int height, const RenderOp
     skyPass_->Draw(view);
     ++lastDrawCount_;
   }
+  lastDrawCount_ += effects_->Draw(view);
   glBindVertexArray(0);
   glUseProgram(0);
   if (scaled) scaledTarget_.Present(width, height);

@@ -1,13 +1,14 @@
 #pragma once
 // Draws a scene's view into the current GL framebuffer: clear to the camera's background, the
 // sun's shadow map when it must be drawn again, every mesh lit by the frame's lights and fogged,
-// the figures' blob shadows, then the sky over what nothing covered. Needs a current GL 3.3 core
-// (or GLES 3.0) context; it owns no window and no loop, so any front end can call it once per
-// frame.
+// the figures' blob shadows, the sky over what nothing covered, then the see-through effects over
+// them. Needs a current GL 3.3 core (or GLES 3.0) context; it owns no window and no loop, so any
+// front end can call it once per frame.
 
 #include <memory>
 #include <string>
 
+#include "platform/engine/render/effect_draw.h"
 #include "platform/engine/render/frame_passes.h"
 #include "platform/engine/render/gl_resources.h"
 #include "platform/engine/render/scene_view.h"
@@ -46,6 +47,7 @@ class Renderer {
   ScaledTarget scaledTarget_;
   ShadowMapSettings shadowSettings_;
   ShadowMapCache shadowCache_;
+  std::unique_ptr<EffectDrawer> effects_;
   MeshCache meshes_;
   int lastDrawCount_ = 0;
   int lastShadowCasters_ = 0;

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/engine/render/effect_layer.h"
 #include "platform/engine/render/figure_pose.h"
 
 namespace engine {
@@ -44,9 +45,9 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
   }
   for (PosedFigure* figure : runtime.FindObjectsOfType<PosedFigure>()) {
     if (!figure->isActiveAndEnabled()) continue;
-    const glm::mat4 base = ObjectMatrix(figure->transform());
+    const glm::mat4 base = ObjectMatrix(figure->transform()) * glm::mat4_cast(figure->FallTilt());
     view.blobs.push_back({figure->transform().position(), std::max(figure->height * 0.25f, 0.2f)});
-    for (const PosedPart& part : PoseFigure(figure->ShownState(), figure->height, figure->phase())) {
+    for (const PosedPart& part : PoseFigure(figure->ShownState(), figure->height, figure->phase(), figure->Overlay())) {
       DrawItem item;
       item.color = part.part == FigurePart::Head ? Color{0.85f, 0.7f, 0.55f, 1} : figure->color;
       glm::mat4 m = glm::translate(base, part.pivot) * glm::mat4_cast(part.rotation);
@@ -86,6 +87,89 @@ void AddLights(Runtime& runtime, SceneView& view) {
   if (view.lights.size() > static_cast<size_t>(kMaxLocalLights)) view.lights.resize(kMaxLocalLights);
 }
 
+// Two unit axes across `normal`.
+void Across(const Vec3& normal, Vec3& a, Vec3& b) {
+  const Vec3 n = glm::normalize(normal);
+  a = glm::normalize(glm::cross(std::abs(n.y) < 0.9f ? kUp : kRight, n));
+  b = glm::cross(n, a);
+}
+
+glm::mat4 QuadMatrix(const Vec3& centre, const Vec3& x, const Vec3& y, const Vec3& z) {
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(x, 0);
+  m[1] = glm::vec4(y, 0);
+  m[2] = glm::vec4(z, 0);
+  m[3] = glm::vec4(centre, 1);
+  return m;
+}
+
+void AddEffects(Runtime& runtime, const Transform* camera, SceneView& view) {
+  const double now = runtime.clock().time();
+  std::vector<std::pair<double, LocalLight>> flashes;
+  const Vec3 eye = view.cameraPosition;
+  const Vec3 right = camera ? camera->right() : kRight;
+  const Vec3 up = camera ? camera->up() : kUp;
+  const Vec3 forward = camera ? camera->forward() : kForward;
+  std::vector<std::pair<float, EffectDraw>> drawn;
+  for (EffectLayer* layer : runtime.FindObjectsOfType<EffectLayer>()) {
+    if (!layer->isActiveAndEnabled()) continue;
+    // Latest first, so that of lights lit in one frame the last ones win.
+    for (auto it = layer->lights.rbegin(); it != layer->lights.rend(); ++it) {
+      const EffectLight& light = *it;
+      const double age = now - light.born;
+      if (age < 0 || age >= light.life) continue;
+      LocalLight local;
+      local.position = light.position;
+      local.range = std::max(light.range, 0.01f);
+      local.color = light.color * static_cast<float>(1 - age / light.life);
+      flashes.emplace_back(light.born, local);
+    }
+    auto each = [&](const Effect& effect) {
+      const float strength = EffectStrength(effect, now);
+      if (strength <= 0) return;
+      const float size = effect.size + effect.grow * static_cast<float>((now - effect.born) / effect.life);
+      EffectDraw draw;
+      draw.color = effect.color;
+      draw.color.a *= strength;
+      Vec3 centre = effect.position;
+      switch (effect.shape) {
+        case EffectShape::kGlow:
+          draw.model = QuadMatrix(centre, right * size, up * size, forward);
+          break;
+        case EffectShape::kStreak: {
+          const Vec3 along = effect.end - effect.position;
+          if (glm::length(along) < 1e-4f) return;
+          centre = effect.position + along * 0.5f;
+          Vec3 side = glm::cross(along, centre - eye);
+          side = glm::length(side) < 1e-6f ? right : glm::normalize(side);
+          draw.model = QuadMatrix(centre, side * size, along, glm::normalize(along));
+          draw.round = false;
+          break;
+        }
+        case EffectShape::kMark: {
+          Vec3 a, b;
+          Across(effect.normal, a, b);
+          // A hair off the surface, so it never flickers into it.
+          centre = effect.position + glm::normalize(effect.normal) * 0.01f;
+          draw.model = QuadMatrix(centre, a * size, b * size, glm::normalize(effect.normal));
+          break;
+        }
+      }
+      drawn.emplace_back(glm::length(centre - eye), draw);
+    };
+    for (const Effect& effect : layer->marks) each(effect);
+    for (const Effect& effect : layer->effects) each(effect);
+  }
+  std::stable_sort(flashes.begin(), flashes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [born, light] : flashes) {
+    if (view.flashLights.size() >= static_cast<size_t>(kMaxFlashLights)) break;
+    view.flashLights.push_back(light);
+  }
+  std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  view.effects.reserve(drawn.size());
+  for (const auto& [distance, draw] : drawn) view.effects.push_back(draw);
+}
+
 }  // namespace
 
 SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffset) {
@@ -122,6 +206,7 @@ SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffse
   }
   AddLights(runtime, view);
   AddMeshes(runtime, view);
+  AddEffects(runtime, view.hasCamera ? &camera->transform() : nullptr, view);
   return view;
 }
 

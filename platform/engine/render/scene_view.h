@@ -47,6 +47,14 @@ struct LocalLight {
   float cosHalfAngle = 1;
 };
 
+// One see-through effect: a unit quad (-0.5..0.5 on x and y) placed by `model`, in `color`,
+// its alpha falling off towards the quad's rim (round), or towards its long edges only (a band).
+struct EffectDraw {
+  glm::mat4 model{1.0f};
+  Color color;
+  bool round = true;
+};
+
 struct SceneView {
   bool hasCamera = false;
   glm::mat4 viewProjection{1.0f};
@@ -64,6 +72,10 @@ struct SceneView {
   SkyLook sky;
   std::vector<DrawItem> items;
   std::vector<BlobShadow> blobs;
+  // The effects' own lights (at most kMaxFlashLights, newest first) beside the level's, and the
+  // effects themselves, farthest first.
+  std::vector<LocalLight> flashLights;
+  std::vector<EffectDraw> effects;
 };
 
 // `aspect` is width over height; `fieldOfViewOffset` is added to the main camera's field of view

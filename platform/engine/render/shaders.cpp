@@ -1,5 +1,7 @@
 #include "platform/engine/render/shaders.h"
 
+#include "platform/engine/render/effect_layer.h"
+
 namespace engine {
 namespace {
 
@@ -46,6 +48,9 @@ uniform int uLightCount;
 uniform vec4 uLightPosition[MAX_LIGHTS];   // xyz, w = range
 uniform vec4 uLightColor[MAX_LIGHTS];      // rgb x intensity, w = 1 spot / 0 point
 uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz the way the spot points, w = cos of half angle
+uniform int uFlashCount;                   // the effects' own point lights, beside the level's
+uniform vec4 uFlashPosition[MAX_FLASHES];  // xyz, w = range
+uniform vec3 uFlashColor[MAX_FLASHES];     // rgb x intensity
 uniform vec3 uCameraPosition;
 uniform vec4 uFogColor;   // rgb, w = 1 when fog is on
 uniform vec2 uFogRange;   // start, end in metres
@@ -80,6 +85,14 @@ void main() {
     }
     light += uLightColor[i].rgb * falloff * max(dot(n, l), 0.0);
   }
+  for (int i = 0; i < MAX_FLASHES; ++i) {
+    if (i >= uFlashCount) break;
+    vec3 toFlash = uFlashPosition[i].xyz - vWorldPosition;
+    float dist = length(toFlash);
+    float x = clamp(dist / max(uFlashPosition[i].w, 1e-4), 0.0, 1.0);
+    float falloff = (1.0 - x * x) * (1.0 - x * x);
+    light += uFlashColor[i] * falloff * max(dot(n, toFlash / max(dist, 1e-4)), 0.0);
+  }
   vec3 colour = uColor.rgb * light;
   if (uFogColor.w > 0.5) {
     float d = length(vWorldPosition - uCameraPosition);
@@ -90,19 +103,49 @@ void main() {
 }
 )";
 
+const char* kEffectVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec2 vQuad;
+void main() {
+  vQuad = aPosition.xy * 2.0;
+  gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+// Round: alpha falls off to the circle's rim (nothing outside it); a band: across it only.
+const char* kEffectFragment = R"(
+in vec2 vQuad;
+uniform vec4 uColor;
+uniform int uRound;
+out vec4 fragColor;
+void main() {
+  float r2 = uRound == 1 ? dot(vQuad, vQuad) : vQuad.x * vQuad.x;
+  if (r2 >= 1.0) discard;
+  fragColor = vec4(uColor.rgb, uColor.a * (1.0 - r2));
+}
+)";
+
 }  // namespace
 
 std::string ShaderHeader(GlslDialect dialect) { return Header(dialect); }
 
 ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows) {
-  std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n";
+  std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n" +
+                       "#define MAX_FLASHES " + std::to_string(kMaxFlashLights) + "\n";
   if (shadows) header += "#define SHADOWS 1\n";
   return {shadows ? "lit_shadows" : "lit", header + kLitVertex, header + kLitFragment};
 }
 
+ShaderProgramSource EffectShaderSource(GlslDialect dialect) {
+  const std::string header = Header(dialect);
+  return {"effect", header + kEffectVertex, header + kEffectFragment};
+}
+
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) {
   return {LitShaderSource(dialect, false), LitShaderSource(dialect, true), ShadowDepthShaderSource(dialect),
-          SkyShaderSource(dialect), BlobShadowShaderSource(dialect)};
+          SkyShaderSource(dialect), BlobShadowShaderSource(dialect), EffectShaderSource(dialect)};
 }
 
 }  // namespace engine

@@ -29,6 +29,8 @@ ShaderProgramSource ShadowDepthShaderSource(GlslDialect dialect);
 ShaderProgramSource SkyShaderSource(GlslDialect dialect);
 // A soft dark disc on a flat quad, blended over the ground.
 ShaderProgramSource BlobShadowShaderSource(GlslDialect dialect);
+// The see-through effects: unlit quads in one colour, soft towards their rim.
+ShaderProgramSource EffectShaderSource(GlslDialect dialect);
 // Every program the renderer builds, for the shader check.
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect);
 

@@ -88,6 +88,7 @@ void SettingsPanel::ShowValues() {
   Show("GraphicsPresetValue", preset);
   Show("ShadowsValue", OnOff(s.shadows));
   Show("RenderScaleValue", Percent(s.renderScale));
+  Show("MinimapNorthUpValue", OnOff(s.minimapNorthUp));
 }
 
 void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
@@ -110,6 +111,7 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("ToggleShadows", &SettingsPanel::ToggleShadows);
   d.Operation("RenderScaleUp", &SettingsPanel::RenderScaleUp);
   d.Operation("RenderScaleDown", &SettingsPanel::RenderScaleDown);
+  d.Operation("ToggleMinimapNorthUp", &SettingsPanel::ToggleMinimapNorthUp);
   d.Operation("Open", &SettingsPanel::Open);
   d.Operation("Close", &SettingsPanel::Close);
 }

@@ -30,6 +30,7 @@ class SettingsPanel : public Component {
   void FieldOfViewUp() { Step(&UserSettings::fieldOfView, fieldOfViewStep); }
   void FieldOfViewDown() { Step(&UserSettings::fieldOfView, -fieldOfViewStep); }
   void ToggleInvertLook() { Toggle(&UserSettings::invertLook); }
+  void ToggleMinimapNorthUp() { Toggle(&UserSettings::minimapNorthUp); }
   void ToggleFullscreen() { Toggle(&UserSettings::fullscreen); }
   void ToggleVsync() { Toggle(&UserSettings::vsync); }
   // Graphics: the next preset in turn ("custom" steps to the first); shadows and render scale by

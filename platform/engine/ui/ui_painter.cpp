@@ -19,7 +19,38 @@ ImU32 ToImColor(const Color& c, float alphaScale = 1) {
   return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale));
 }
 
-void DrawImage(ImDrawList& list, const Image& image, const UiRect::Rect& r) {
+Color Tinted(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void DrawStroke(ImDrawList& list, const ImVec2& from, const ImVec2& to, float width, ImU32 color) {
+  if (from.x == to.x && from.y == to.y) {
+    list.AddCircleFilled(from, width / 2, color, 12);
+  } else {
+    list.AddLine(from, to, color, width);
+  }
+}
+
+void DrawStrokes(ImDrawList& list, const Image& image, const UiRect::Rect& r, float scale) {
+  const ImVec2 centre{(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2};
+  const ImVec2 half{(r.max.x - r.min.x) / 2, (r.max.y - r.min.y) / 2};
+  auto at = [&](const Vec2& p) { return ImVec2{centre.x + p.x * half.x, centre.y - p.y * half.y}; };
+  // Every edge first, so one stroke's edge never covers a crossing stroke.
+  if (image.outlineWidth > 0) {
+    for (const ImageStroke& stroke : image.strokes) {
+      const Color edge = Tinted(image.outlineColor, {1, 1, 1, stroke.color.a * image.color.a});
+      DrawStroke(list, at(stroke.from), at(stroke.to), (stroke.width + 2 * image.outlineWidth) * scale,
+                 ToImColor(edge));
+    }
+  }
+  for (const ImageStroke& stroke : image.strokes) {
+    DrawStroke(list, at(stroke.from), at(stroke.to), stroke.width * scale, ToImColor(Tinted(stroke.color, image.color)));
+  }
+}
+
+void DrawImage(ImDrawList& list, const Image& image, const UiRect::Rect& r, float scale) {
+  if (!image.strokes.empty()) {
+    DrawStrokes(list, image, r, scale);
+    return;
+  }
   const float fill = Clamp01(image.fillAmount);
   if (fill <= 0) return;
   if (!image.radial) {
@@ -103,7 +134,7 @@ void UiPainter::Draw(Runtime& runtime, const Vec2& screen, float deltaSeconds,
   for (UiRect* rect : runtime.FindObjectsOfType<UiRect>()) {
     if (!rect->isActiveAndEnabled()) continue;
     const UiRect::Rect r = rect->ScreenRect(screen);
-    if (auto* image = rect->GetComponent<Image>(); image && image->isActiveAndEnabled()) DrawImage(list, *image, r);
+    if (auto* image = rect->GetComponent<Image>(); image && image->isActiveAndEnabled()) DrawImage(list, *image, r, scale);
     if (auto* button = rect->GetComponent<Button>(); button && button->isActiveAndEnabled()) DrawButton(list, *button, r, scale);
     if (auto* label = rect->GetComponent<Label>(); label && label->isActiveAndEnabled() && !label->text.empty()) {
       DrawCentredText(list, font_, label->fontSize * scale, r.min, r.max, ToImColor(label->color), label->text.c_str());

@@ -86,6 +86,7 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     flag("sky", s.sky);
     flag("shadows", s.shadows);
     number("renderScale", s.renderScale);
+    flag("minimapNorthUp", s.minimapNorthUp);
   } catch (const std::exception& e) {
     log.Warning("settings file " + file.string() + " is damaged (" + e.what() + "); using the default settings");
     return UserSettings{};
@@ -94,13 +95,17 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
   return s;
 }
 
+float DrawnFieldOfView(float sceneFieldOfView, const UserSettings& settings) {
+  return std::clamp(sceneFieldOfView + settings.fieldOfView - UserSettings{}.fieldOfView, 20.0f, 150.0f);
+}
+
 bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& settings, Log& log) {
   const nlohmann::json j = {{"masterVolume", settings.masterVolume}, {"musicVolume", settings.musicVolume},
                             {"lookSensitivity", settings.lookSensitivity}, {"invertLook", settings.invertLook},
                             {"fieldOfView", settings.fieldOfView}, {"fullscreen", settings.fullscreen},
                             {"vsync", settings.vsync}, {"graphicsPreset", settings.graphicsPreset},
                             {"sky", settings.sky}, {"shadows", settings.shadows},
-                            {"renderScale", settings.renderScale}};
+                            {"renderScale", settings.renderScale}, {"minimapNorthUp", settings.minimapNorthUp}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::string problem;

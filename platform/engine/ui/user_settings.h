@@ -18,6 +18,7 @@ struct UserSettings {
   float fieldOfView = 60;        // 40..110 degrees, vertical
   bool fullscreen = false;
   bool vsync = true;
+  bool minimapNorthUp = false;   // the map keeps north up instead of turning with the view
   // Graphics. A preset sets the three below together; changing one of them by hand makes the
   // preset "custom".
   std::string graphicsPreset = "default";  // "default", "low", "plain" or "custom"
@@ -35,6 +36,11 @@ struct UserSettings {
 inline constexpr char kUserSettingsFileName[] = "settings.json";
 // The presets in the order the settings panel steps through them.
 inline constexpr const char* kGraphicsPresets[] = {"default", "low", "plain"};
+
+// The vertical angle a camera of `sceneFieldOfView` degrees is drawn with: the player's field of
+// view setting over the default added to it, as the window draws it (within 20..150 degrees).
+// What is judged on the screen (the crosshair's gap, whether a figure can be made out) uses it.
+float DrawnFieldOfView(float sceneFieldOfView, const UserSettings& settings);
 
 // The file's settings; a missing file gives the defaults quietly, a damaged one the defaults
 // and one warning naming the file. Unknown keys are ignored, missing keys keep their default.

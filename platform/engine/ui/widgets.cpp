@@ -48,6 +48,9 @@ void Image::Describe(Describer<Image>& d) {
   d.Field("color", &Image::color);
   d.Field("fillAmount", &Image::fillAmount);
   d.Field("radial", &Image::radial);
+  d.Field("outlineColor", &Image::outlineColor);
+  d.Field("outlineWidth", &Image::outlineWidth, kNonNegative);
+  d.Field("catchesPresses", &Image::catchesPresses);
 }
 
 bool Button::Press() {
@@ -106,10 +109,12 @@ std::string Text(Runtime& runtime, std::string_view path) {
 
 namespace {
 
-// A surface a press lands on: a button, or anything with an image (a panel, a bar, an icon).
-// Labels alone let presses through.
+// A surface a press lands on: a button, or anything with an image (a panel, a bar, an icon)
+// unless the image lets presses through. Labels alone let presses through.
 bool CatchesPresses(const SceneObject& object) {
-  return object.GetComponent<Button>() != nullptr || object.GetComponent<Image>() != nullptr;
+  if (object.GetComponent<Button>() != nullptr) return true;
+  const Image* image = object.GetComponent<Image>();
+  return image != nullptr && image->catchesPresses;
 }
 
 // The button a press on this surface is meant for: its own, or the nearest one above it (an icon

@@ -44,12 +44,30 @@ class Label : public Component {
   static void Describe(Describer<Label>& d);
 };
 
+// One line of a drawn image: from and to in the image's rectangle, -1..1 on each axis from the
+// centre (y up); a line whose ends meet is a round dot. Its colour is tinted by the image's.
+struct ImageStroke {
+  Vec2 from{0, 0};
+  Vec2 to{0, 0};
+  float width = 2;  // reference pixels
+  Color color{1, 1, 1, 1};
+};
+
 class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
   // 0..1: how much of the image shows, filled from the left (bars) or round (radial).
   float fillAmount = 1;
   bool radial = false;
+  // When there are strokes the image is drawn as those lines instead of a filled rectangle
+  // (ticks, marks, a map's outlines); each gets a dark edge `outlineWidth` pixels wide first,
+  // so it reads on any background. Set by the components that draw with them, not saved.
+  std::vector<ImageStroke> strokes;
+  Color outlineColor{0, 0, 0, 0.8f};
+  float outlineWidth = 0;  // reference pixels; 0: no edge
+  // False for what is only shown over the view (a crosshair, a flash, a map): presses go through
+  // it to whatever lies below. Default true.
+  bool catchesPresses = true;
   static void Describe(Describer<Image>& d);
 };
 
