@@ -775,7 +775,8 @@ def scene():
         minimap(),
         # Asks for the health reward, then for a rewarded video from the live ad manager.
         {"name": "WatchVideoButton",
-         "components": [rect((0.08, 0.78), (0.08, 0.78), (220, 56)),
+         # Left-anchored with the health bar's margin, so it never touches the screen's edge.
+         "components": [rect((0, 0.78), (0, 0.78), (220, 56), (24, 0), (0, 0.5)),
                         {"type": "Image", "color": [0.6, 0.2, 0.8, 0.95]},
                         scene_objects.ad_manager_call(),
                         {"type": "Button", "key": "H",
