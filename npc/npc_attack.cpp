@@ -45,13 +45,7 @@ bool NPCAttack::Fire() {
     if (hit.transform && hit.transform->IsChildOf(self)) continue;  // the shooter's own body
     stop = hit.point;
     if (hit.object) {
-      fps::CombatEvent impact = fired;
-      impact.kind = fps::CombatEventKind::kImpact;
-      impact.struck = hit.object;
-      impact.position = hit.point;
-      impact.normal = hit.normal;
-      impact.flesh = hit.object->GetComponentInParent<fps::DamageReceiver>() != nullptr;
-      fps::AnnounceCombat(runtime(), impact);
+      fps::AnnounceCombat(runtime(), fps::ImpactOf(fired, *hit.object, hit.point, hit.normal));
       hitPlayer = hit.object->GetComponentInParent<fps::PlayerCharacter>() != nullptr;
       fps::Damage shot;
       shot.hitPoint = hit.point;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/core/scene_object.h"
+#include "platform/fps/damage_receiver.h"
 #include "platform/fps/player_character.h"
 #include "platform/fps/walker_stance.h"
 
@@ -73,6 +74,17 @@ bool AnnounceIfNearMiss(engine::Runtime& runtime, const CombatEvent& shot, const
     return true;
   }
   return false;
+}
+
+CombatEvent ImpactOf(const CombatEvent& shot, const engine::SceneObject& struck, const engine::Vec3& point,
+                     const engine::Vec3& normal) {
+  CombatEvent impact = shot;
+  impact.kind = CombatEventKind::kImpact;
+  impact.struck = &struck;
+  impact.position = point;
+  impact.normal = normal;
+  impact.flesh = struck.GetComponentInParent<DamageReceiver>() != nullptr;
+  return impact;
 }
 
 }  // namespace fps

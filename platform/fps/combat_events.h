@@ -85,4 +85,9 @@ inline constexpr float kNearMissRadius = 2.0f;
 bool AnnounceIfNearMiss(engine::Runtime& runtime, const CombatEvent& shot, const engine::Vec3& from,
                         const engine::Vec3& stop);
 
+// The impact of `shot` (its shooter, source and weapon kept) on `struck` at `point`, facing
+// `normal`: flesh when what it met is a damage receiver or part of one.
+CombatEvent ImpactOf(const CombatEvent& shot, const engine::SceneObject& struck, const engine::Vec3& point,
+                     const engine::Vec3& normal);
+
 }  // namespace fps

@@ -156,22 +156,17 @@ bool GunFire::HitAlong(const WeaponBehavior& weapon, const engine::Vec3& directi
     // The player's own colliders never stop the player's bullets.
     if (playerObject && hit.object->transform().IsChildOf(playerObject->transform())) continue;
     const DamageReceiver* receiver = hit.object->GetComponentInParent<DamageReceiver>();
-    CombatEvent impact;
-    impact.kind = CombatEventKind::kImpact;
-    impact.source = playerObject;
-    impact.struck = hit.object;
-    impact.weapon = &weapon;
-    impact.position = hit.point;
-    impact.normal = hit.normal;
-    impact.direction = direction;
-    impact.origin = melee ? origin : weapon.MuzzlePoint();
-    impact.flesh = receiver != nullptr;
-    impact.silenced = weapon.silentShots;
-    AnnounceCombat(runtime(), impact);
+    // A body already dead is no target: the bullet goes on, and nothing shows a hit on it.
+    if (receiver && !receiver->alive()) continue;
+    CombatEvent shot;
+    shot.source = playerObject;
+    shot.weapon = &weapon;
+    shot.direction = direction;
+    shot.origin = melee ? origin : weapon.MuzzlePoint();
+    shot.silenced = weapon.silentShots;
+    AnnounceCombat(runtime(), ImpactOf(shot, *hit.object, hit.point, hit.normal));
     // The first thing met stops the bullet; a wall takes no damage.
     if (!receiver) return false;
-    // A body already dead is no target: the bullet goes on, and nothing shows a hit on it.
-    if (!receiver->alive()) continue;
     const bool head = !melee && hit.point.y - receiver->transform().position().y >= headShotHeight;
     Damage damage;
     damage.hitPoint = hit.point;

@@ -205,15 +205,7 @@ void SoldierAI::FireAtPlayer() {
   const ShotResult shot = FireShot(runtime().service<engine::PhysicsService>(), eye, direction,
                                    sightRange * kShotReachFactor, *player, object(), damagePerShot);
   if (shot.hitPlayer) ++shotsHit;
-  if (shot.struck) {
-    fps::CombatEvent impact = fired;
-    impact.kind = fps::CombatEventKind::kImpact;
-    impact.struck = shot.struck;
-    impact.position = shot.impact;
-    impact.normal = shot.normal;
-    impact.flesh = shot.struck->GetComponentInParent<fps::DamageReceiver>() != nullptr;
-    fps::AnnounceCombat(runtime(), impact);
-  }
+  if (shot.struck) fps::AnnounceCombat(runtime(), fps::ImpactOf(fired, *shot.struck, shot.impact, shot.normal));
   if (!shot.hitPlayer) fps::AnnounceIfNearMiss(runtime(), fired, eye, shot.impact);
 
   // Gunfire carries: every other soldier within its comrade range learns where the player is.

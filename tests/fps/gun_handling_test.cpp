@@ -512,6 +512,10 @@ TEST_F(GunRangeTest, TheKillIsConfirmedOnceByTheShotThatDownsTheTarget) {
   EXPECT_EQ(log.Count(Kind::kHitConfirmed), 3);
   ASSERT_EQ(log.Count(Kind::kKillConfirmed), 1);
   EXPECT_EQ(log.Of(Kind::kKillConfirmed)[0].struck, &Object("Target"));
+  // Nor does a bullet through the dead body bleed on it: only the first shot's pellets met it.
+  int impactsOnTarget = 0;
+  for (const fps::CombatEvent& impact : log.Of(Kind::kImpact)) impactsOnTarget += impact.struck == &Object("Target");
+  EXPECT_EQ(impactsOnTarget, 3);
 }
 
 TEST_F(GunRangeTest, TheLastRoundStartsOneReloadAndEachDryPullClicksOnce) {
