@@ -41,6 +41,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
                        Summary& summary) {
   engine::RuntimeConfig config;
   config.contentDir = contentDir;
+  config.libraryContentDir = SF_LIBRARY_CONTENT_DIR;
   config.dataDir = options.dataDir;
   config.seed = seed;
   config.deterministicLoadFrames = kReplayLoadFrames;

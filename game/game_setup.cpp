@@ -4,7 +4,9 @@
 #include "ads/reward_events.h"
 #include "camera/camera_control.h"
 #include "effects/effects_setup.h"
+#include "game/combat_sounds.h"
 #include "game/drag_code.h"
+#include "game/footsteps.h"
 #include "game/game_manager.h"
 #include "game/gun_selection_script.h"
 #include "game/level_controller.h"
@@ -57,6 +59,8 @@ void RegisterGameComponents() {
 
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");
+  registry.Register<CombatSounds>("CombatSounds");
+  registry.Register<Footsteps>("Footsteps");
   registry.Register<GameController>("GameController");
   // The screens.
   registry.Register<SplasScript>("SplasScript");
@@ -71,9 +75,11 @@ void RegisterGameComponents() {
 
   soldiers::SubscribeSoldierCounted(&CountKilledSoldier);
   ads::SubscribeRewardedVideoEnded(&BookRewardedVideo);
+  SubscribeCombatSounds();
 
   engine::RegisterSingletonReset(&GameManager::ResetForNewRuntime);
   engine::RegisterSingletonReset(&SoundManager::ResetForNewRuntime);
+  engine::RegisterSingletonReset(&CombatSounds::ResetForNewRuntime);
 }
 
 }  // namespace game

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/audio/ogg_clip.h"
+
 namespace engine {
 
 bool FieldCodec<AudioClipRef>::Decode(const nlohmann::json& j, AudioClipRef& out, FieldContext& c) {
@@ -28,10 +30,20 @@ std::shared_ptr<const AudioClip> AudioService::Clip(const AudioClipRef& clip) {
   if (clip.empty()) return nullptr;
   if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
   std::string error;
-  auto loaded = LoadWav(runtime_.contentDir() / clip.path, &error);
+  auto loaded = LoadClipFile(ClipFile(clip.path), &error);
   if (!loaded) runtime_.log().Warning("audio clip '" + clip.path + "' not loaded: " + error);
   clips_[clip.path] = loaded;
   return loaded;
+}
+
+std::filesystem::path AudioService::ClipFile(const std::string& path) const {
+  std::filesystem::path own = runtime_.contentDir() / path;
+  const auto& library = runtime_.config().libraryContentDir;
+  if (!library) return own;
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  std::filesystem::path built = *library / path;
+  return std::filesystem::exists(built, ec) ? built : own;
 }
 
 void AudioService::AfterFrame(Runtime& runtime) {

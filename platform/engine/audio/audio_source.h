@@ -36,8 +36,11 @@ class AudioService final : public EngineService {
   void AfterFrame(Runtime& runtime) override;
 
   AudioSystem& system() { return *system_; }
-  // Loaded once and shared; null (one log line per path) when the file is missing or bad.
+  // Loaded once and shared (WAV or Ogg Vorbis, by extension); null (one log line per path) when
+  // the file is missing or bad.
   std::shared_ptr<const AudioClip> Clip(const AudioClipRef& clip);
+  // Where a clip path's file is: under the content folder, else under the build's library content.
+  std::filesystem::path ClipFile(const std::string& path) const;
 
  private:
   friend class AudioSource;

@@ -572,6 +572,16 @@ void OpenAlAudio::SetOutputPaused(bool paused) {
 
 void OpenAlAudio::SetMusicVolume(float volume) {
   AudioSystem::SetMusicVolume(volume);
+  ReapplyMusicGains();
+}
+
+void OpenAlAudio::SetMusicDuck(float level) {
+  if (ClampLevel(level) == musicDuck_) return;  // called every frame; most frames change nothing
+  AudioSystem::SetMusicDuck(level);
+  ReapplyMusicGains();
+}
+
+void OpenAlAudio::ReapplyMusicGains() {
   MakeCurrent();
   // Sounding music voices follow at once; the others are untouched.
   for (int i = 0; i < voices_.Size(); ++i) {

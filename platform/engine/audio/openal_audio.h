@@ -61,6 +61,7 @@ class OpenAlAudio final : public AudioSystem {
   void SetOutputPaused(bool paused) override;
   void SetMasterVolume(float volume) override;
   void SetMusicVolume(float volume) override;
+  void SetMusicDuck(float level) override;
 
   // Name of the opened device as the library reports it.
   const std::string& DeviceName() const { return deviceName_; }
@@ -74,6 +75,8 @@ class OpenAlAudio final : public AudioSystem {
   bool RenderLoopback(std::span<float> stereoFrames);
 
  private:
+  // Sounding music voices take the current music level and duck.
+  void ReapplyMusicGains();
   struct Voice : VoiceState {
     ALuint name = 0;  // the AL source, 0 until first used
   };
