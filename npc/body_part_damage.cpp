@@ -23,6 +23,14 @@ void BodyPartDamage::ApplyDamage(const fps::Damage& hit) {
   body->ApplyDamage(scaled);
 }
 
+bool BodyPartDamage::IsDown() const {
+  const AI* npc = Agent();
+  if (!npc) return false;
+  const CharacterDamage* body = npc->CharacterDamageComponent ? npc->CharacterDamageComponent.get()
+                                                              : npc->GetComponent<CharacterDamage>();
+  return body && body->dead();
+}
+
 void BodyPartDamage::Describe(engine::Describer<BodyPartDamage>& d) {
   d.Field("AIComponent", &BodyPartDamage::AIComponent);
   d.Field("damageMultiplier", &BodyPartDamage::damageMultiplier);

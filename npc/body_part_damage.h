@@ -19,6 +19,8 @@ class BodyPartDamage : public fps::DamageReceiver {
   // The agent this part names, or the first one above it; null when there is none.
   AI* Agent() const;
   void ApplyDamage(const fps::Damage& hit) override;
+  // The NPC this part belongs to is dead.
+  bool IsDown() const override;
 
   static void Describe(engine::Describer<BodyPartDamage>& d);
 };

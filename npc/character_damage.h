@@ -37,6 +37,7 @@ class CharacterDamage : public fps::DamageReceiver {
 
   void ApplyDamage(const fps::Damage& hit) override;
   bool dead() const { return dead_; }
+  bool IsDown() const override { return dead_; }
 
   static void Describe(engine::Describer<CharacterDamage>& d);
 

@@ -5,7 +5,9 @@
 #include "npc/ai.h"
 #include "npc/behaviour_costs.h"
 #include "platform/engine/physics/physics_service.h"
+#include "platform/fps/combat_events.h"
 #include "platform/fps/damage_receiver.h"
+#include "platform/fps/player_character.h"
 
 namespace npc {
 
@@ -23,6 +25,17 @@ bool NPCAttack::Fire() {
   const engine::Vec3 eye = npc->EyePoint();
   const engine::Vec3 direction = engine::Normalized(npc->lastVisibleTargetPosition - eye);
   const engine::Transform& self = npc->transform();
+  fps::CombatEvent fired;
+  fired.kind = fps::CombatEventKind::kShot;
+  fired.shooter = fps::Shooter::kNpc;
+  fired.source = &npc->object();
+  fired.position = eye;
+  fired.origin = eye;
+  fired.direction = direction;
+  fired.reach = range;
+  fps::AnnounceCombat(runtime(), fired);
+  engine::Vec3 stop = eye + direction * range;
+  bool hitPlayer = false;
   std::span<const engine::PhysicsHit> shotHits;
   {
     const CostScope cost(Costs().rayQuerySeconds, Costs().rayQueries);
@@ -30,7 +43,16 @@ bool NPCAttack::Fire() {
   }
   for (const engine::PhysicsHit& hit : shotHits) {
     if (hit.transform && hit.transform->IsChildOf(self)) continue;  // the shooter's own body
+    stop = hit.point;
     if (hit.object) {
+      fps::CombatEvent impact = fired;
+      impact.kind = fps::CombatEventKind::kImpact;
+      impact.struck = hit.object;
+      impact.position = hit.point;
+      impact.normal = hit.normal;
+      impact.flesh = hit.object->GetComponentInParent<fps::DamageReceiver>() != nullptr;
+      fps::AnnounceCombat(runtime(), impact);
+      hitPlayer = hit.object->GetComponentInParent<fps::PlayerCharacter>() != nullptr;
       fps::Damage shot;
       shot.hitPoint = hit.point;
       shot.amount = damage;
@@ -39,6 +61,7 @@ bool NPCAttack::Fire() {
     }
     break;  // the first thing met stops the shot, hurt or not
   }
+  if (!hitPlayer) fps::AnnounceIfNearMiss(runtime(), fired, eye, stop);
   return true;
 }
 

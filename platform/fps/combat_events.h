@@ -34,7 +34,8 @@ enum class CombatEventKind {
   // The player's shot (or strike) killed what it hit.
   kKillConfirmed,
   // The player took damage `amount`; `position` is where the attacker stood when known (else the
-  // player's own position), `source` the attacker.
+  // player's own position), `source` the attacker. `shooter` is not known where the damage lands
+  // and stays at its default: go by `source`.
   kPlayerHit,
   // A shot not aimed by the player passed within a couple of metres of the player's head without
   // hitting: `position` is the closest point of its line to the head.
@@ -59,6 +60,11 @@ struct CombatEvent {
   bool head = false;
   bool flesh = false;
   bool silenced = false;
+  // Where the shot started (the muzzle) for an impact or a near miss, so a tracer can be drawn
+  // from it; for the player's shots the bullets themselves leave from the eyes.
+  engine::Vec3 origin{0.0f};
+  // For a shot: metres a bullet may fly (the gun's range), so a miss has an end to draw to.
+  float reach = 0;
 };
 
 using CombatListener = void (*)(engine::Runtime& runtime, const CombatEvent& event);
@@ -68,5 +74,15 @@ void SubscribeCombat(CombatListener listener);
 void UnsubscribeCombat(CombatListener listener);
 // Calls every listener, in the order they subscribed.
 void AnnounceCombat(engine::Runtime& runtime, const CombatEvent& event);
+
+// How close (m) to the player's head a shot passes to be a near miss.
+inline constexpr float kNearMissRadius = 2.0f;
+
+// A shot not aimed by the player flew from `from` to `stop` (where it hit something, or the end
+// of its reach) without hitting the player: when that line passes within kNearMissRadius of the
+// head of a living player, announces a near miss with `shot`'s shooter and source. True when it
+// did.
+bool AnnounceIfNearMiss(engine::Runtime& runtime, const CombatEvent& shot, const engine::Vec3& from,
+                        const engine::Vec3& stop);
 
 }  // namespace fps

@@ -23,6 +23,8 @@ class DamageReceiver : public engine::Component {
  public:
   // Takes one hit. What the hit does is the receiver's own business.
   virtual void ApplyDamage(const Damage& hit) = 0;
+  // Down for good (dead): further hits change nothing. What never dies says false.
+  virtual bool IsDown() const { return false; }
 
   // The last hit taken, for whoever reacts to it (retaliation, hit direction on the HUD).
   const Damage& lastHit() const { return lastHit_; }

@@ -6,6 +6,7 @@
 #include "platform/engine/core/scene_object.h"
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/camera_rig.h"
+#include "platform/fps/combat_events.h"
 #include "platform/fps/damage_receiver.h"
 #include "platform/fps/mouse_look.h"
 #include "platform/fps/player_character.h"
@@ -73,6 +74,8 @@ void GunFire::OnUpdate() {
 
 void GunFire::FireGun(WeaponBehavior& weapon, float now, float deltaTime) {
   const bool pulled = weapon.TakeTriggerPull();
+  // A pull on a dry gun clicks, reload or not; a held trigger clicks only once.
+  if (pulled && weapon.Ammo() == 0) Announce(CombatEventKind::kEmptyMagazine, weapon);
   if (weapon.reloading() || !(weapon.triggerHeld || pulled)) return;
   if (!weapon.automatic && !pulled) return;
   const float interval = 1.0f / std::max(0.01f, weapon.fireRate);
@@ -84,7 +87,23 @@ void GunFire::FireGun(WeaponBehavior& weapon, float now, float deltaTime) {
     weapon.nextShotTime += interval;
     if (!weapon.automatic || !weapon.triggerHeld) break;  // one shot a pull, or a tap
   }
-  if (weapon.Ammo() == 0 && !weapon.reloading()) weapon.reloadEnds = now + weapon.reloadTime;
+  if (weapon.Ammo() == 0 && !weapon.reloading()) weapon.StartReload();
+}
+
+CombatEvent GunFire::Announce(CombatEventKind kind, const WeaponBehavior& weapon) {
+  CombatEvent event;
+  event.kind = kind;
+  event.shooter = Shooter::kPlayer;
+  const PlayerCharacter* shooter = Player();
+  event.source = shooter ? &shooter->object() : nullptr;
+  event.weapon = &weapon;
+  event.position = weapon.MuzzlePoint();
+  event.origin = event.position;
+  event.direction = Eyes()->forward();
+  event.silenced = weapon.silentShots;
+  event.reach = weapon.isMelee ? weapon.meleeRange : weapon.range;
+  AnnounceCombat(runtime(), event);
+  return event;
 }
 
 void GunFire::Shoot(WeaponBehavior& weapon, float now) {
@@ -94,9 +113,10 @@ void GunFire::Shoot(WeaponBehavior& weapon, float now) {
   const engine::Transform* eyes = Eyes();
   const PlayerCharacter* shooter = Player();
   const float spread = shooter && shooter->aiming ? weapon.aimSpread : weapon.hipSpread;
+  Announce(CombatEventKind::kShot, weapon);
   for (int pellet = 0; pellet < std::max(1, weapon.pellets); ++pellet) {
     const engine::Vec3 direction = SpreadDirection(eyes->forward(), spread, runtime().random());
-    HitAlong(direction, weapon.range, weapon.damage, weapon.headShotMultiplier, false);
+    HitAlong(weapon, direction, weapon.range, weapon.damage, weapon.headShotMultiplier, false);
   }
   if (MouseLook* look = look_.get()) {
     look->AddRecoil(weapon.recoilUp, runtime().random().Range(-weapon.recoilSide, weapon.recoilSide));
@@ -105,10 +125,23 @@ void GunFire::Shoot(WeaponBehavior& weapon, float now) {
 
 void GunFire::Strike(WeaponBehavior& weapon) {
   const engine::Transform* eyes = Eyes();
-  HitAlong(eyes->forward(), weapon.meleeRange, weapon.meleeDamage, 1, true);
+  // A swing shows as a shot from the eyes: nothing leaves a barrel.
+  CombatEvent swing;
+  swing.kind = CombatEventKind::kShot;
+  const PlayerCharacter* shooter = Player();
+  swing.source = shooter ? &shooter->object() : nullptr;
+  swing.weapon = &weapon;
+  swing.position = eyes->position();
+  swing.origin = swing.position;
+  swing.direction = eyes->forward();
+  swing.silenced = true;
+  swing.reach = weapon.meleeRange;
+  AnnounceCombat(runtime(), swing);
+  HitAlong(weapon, eyes->forward(), weapon.meleeRange, weapon.meleeDamage, 1, true);
 }
 
-bool GunFire::HitAlong(const engine::Vec3& direction, float range, float amount, float headFactor, bool melee) {
+bool GunFire::HitAlong(const WeaponBehavior& weapon, const engine::Vec3& direction, float range, float amount,
+                       float headFactor, bool melee) {
   engine::PhysicsService* physics = runtime().service<engine::PhysicsService>();
   if (!physics) return false;
   PlayerCharacter* shooter = Player();
@@ -119,8 +152,21 @@ bool GunFire::HitAlong(const engine::Vec3& direction, float range, float amount,
     // The player's own colliders never stop the player's bullets.
     if (playerObject && hit.object->transform().IsChildOf(playerObject->transform())) continue;
     const DamageReceiver* receiver = hit.object->GetComponentInParent<DamageReceiver>();
+    CombatEvent impact;
+    impact.kind = CombatEventKind::kImpact;
+    impact.source = playerObject;
+    impact.struck = hit.object;
+    impact.weapon = &weapon;
+    impact.position = hit.point;
+    impact.normal = hit.normal;
+    impact.direction = direction;
+    impact.origin = melee ? origin : weapon.MuzzlePoint();
+    impact.flesh = receiver != nullptr;
+    impact.silenced = weapon.silentShots;
+    AnnounceCombat(runtime(), impact);
     // The first thing met stops the bullet; a wall takes no damage.
     if (!receiver) return false;
+    const bool wasDown = receiver->IsDown();
     const bool head = !melee && hit.point.y - receiver->transform().position().y >= headShotHeight;
     Damage damage;
     damage.hitPoint = hit.point;
@@ -133,6 +179,21 @@ bool GunFire::HitAlong(const engine::Vec3& direction, float range, float amount,
     if (head) ++headShots;
     lastHitWasHead = head;
     lastHitTime = static_cast<float>(runtime().clock().time());
+    CombatEvent confirmed;
+    confirmed.kind = CombatEventKind::kHitConfirmed;
+    confirmed.source = playerObject;
+    confirmed.struck = hit.object;
+    confirmed.weapon = &weapon;
+    confirmed.position = hit.point;
+    confirmed.direction = direction;
+    confirmed.amount = damage.amount;
+    confirmed.head = head;
+    confirmed.flesh = true;
+    AnnounceCombat(runtime(), confirmed);
+    if (!wasDown && receiver->IsDown()) {
+      confirmed.kind = CombatEventKind::kKillConfirmed;
+      AnnounceCombat(runtime(), confirmed);
+    }
     return true;
   }
   return false;

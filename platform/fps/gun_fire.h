@@ -19,11 +19,14 @@
 // feet is a head shot and takes the gun's head-shot factor. Each such hit is reported in the
 // run-time state below (its time, whether it was to the head, the counts), which the HUD's hit
 // marker shows.
+// Every shot, dry pull, reload, impact (one per pellet) and hit and kill confirmation is
+// announced once as a fight's event (combat_events.h).
 
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/math/math.h"
 #include "platform/engine/physics/physics_types.h"
+#include "platform/fps/combat_events.h"
 #include "platform/fps/layers.h"
 
 namespace engine {
@@ -69,8 +72,12 @@ class GunFire : public engine::Component {
   void FireGun(WeaponBehavior& weapon, float now, float deltaTime);
   void Shoot(WeaponBehavior& weapon, float now);
   void Strike(WeaponBehavior& weapon);
-  // One ray from the eyes; true when it met something that takes damage.
-  bool HitAlong(const engine::Vec3& direction, float range, float amount, float headFactor, bool melee);
+  // One ray from the eyes; true when it met something that takes damage. Announces the impact and
+  // the hit and kill confirmations.
+  bool HitAlong(const WeaponBehavior& weapon, const engine::Vec3& direction, float range, float amount,
+                float headFactor, bool melee);
+  // Announces `kind` for the player's `weapon` from its muzzle along the aim.
+  CombatEvent Announce(CombatEventKind kind, const WeaponBehavior& weapon);
   PlayerCharacter* Player();
   const engine::Transform* Eyes() const;
 

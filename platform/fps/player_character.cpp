@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/engine/core/scene_object.h"
+#include "platform/fps/combat_events.h"
+
 namespace fps {
 
 void PlayerCharacter::ApplyDamage(const Damage& hit) {
   if (dead_ || hit.amount <= 0) return;
   RememberHit(hit);
   hitPoints = std::max(0.0f, hitPoints - hit.amount);
+  CombatEvent event;
+  event.kind = CombatEventKind::kPlayerHit;
+  event.source = hit.attacker.get();
+  event.amount = hit.amount;
+  event.position = hit.attacker ? hit.attacker->transform().position() : transform().position();
+  event.head = hit.isHeadShot;
+  AnnounceCombat(runtime(), event);
   if (hitPoints < 1) Die();
 }
 

@@ -41,6 +41,7 @@ class PlayerCharacter : public DamageReceiver {
 
   void ApplyDamage(const Damage& hit) override;
   bool dead() const { return dead_; }
+  bool IsDown() const override { return dead_; }
 
   static void Describe(engine::Describer<PlayerCharacter>& d);
 

@@ -1,5 +1,8 @@
 #include "platform/fps/weapon_set.h"
 
+#include "platform/engine/core/scene_object.h"
+#include "platform/fps/combat_events.h"
+
 namespace fps {
 
 void WeaponBehavior::StartFiring() {
@@ -22,6 +25,16 @@ void WeaponBehavior::StartMeleeSwing() {
 void WeaponBehavior::StartReload() {
   if (isMelee || reloading() || Ammo() >= magazineSize) return;
   reloadEnds = static_cast<float>(runtime().clock().time()) + reloadTime;
+  CombatEvent event;
+  event.kind = CombatEventKind::kReloadStarted;
+  event.weapon = this;
+  event.position = MuzzlePoint();
+  AnnounceCombat(runtime(), event);
+}
+
+engine::Vec3 WeaponBehavior::MuzzlePoint() const {
+  if (const engine::SceneObject* point = muzzle.get()) return point->transform().position();
+  return transform().position();
 }
 
 bool WeaponBehavior::TakeMeleeStrike() {
@@ -111,6 +124,7 @@ void WeaponBehavior::Describe(engine::Describer<WeaponBehavior>& d) {
   d.Field("isMelee", &WeaponBehavior::isMelee);
   d.Field("meleeDamage", &WeaponBehavior::meleeDamage);
   d.Field("meleeRange", &WeaponBehavior::meleeRange);
+  d.Field("muzzle", &WeaponBehavior::muzzle);
   d.Field("triggerHeld", &WeaponBehavior::triggerHeld);
 }
 

@@ -55,6 +55,9 @@ class WeaponBehavior : public engine::Component {
   bool isMelee = false;
   float meleeDamage = 50;       // hit points one melee strike takes away (any weapon's swing)
   float meleeRange = 1.8f;      // m a melee strike reaches from the eyes
+  // The point the shots leave the barrel (a child at the barrel's end): where the flash shows and
+  // tracers start. Empty: the gun's own origin.
+  engine::Ref<engine::SceneObject> muzzle;
 
   // Run-time state.
   // Game time (s) at which the weapon last started firing or last fired a shot; -16 until its
@@ -86,6 +89,8 @@ class WeaponBehavior : public engine::Component {
   bool TakeTriggerPull();
   // Seconds left of the melee swing under way; 0 when none is.
   float meleeSwingDelay() const;
+  // World position of the muzzle (see `muzzle`).
+  engine::Vec3 MuzzlePoint() const;
 
   static void Describe(engine::Describer<WeaponBehavior>& d);
 

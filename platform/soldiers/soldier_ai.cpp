@@ -5,6 +5,8 @@
 
 #include "platform/engine/navigation/nav_agent.h"
 #include "platform/engine/physics/physics_service.h"
+#include "platform/fps/combat_events.h"
+#include "platform/fps/damage_receiver.h"
 #include "platform/fps/player_character.h"
 #include "platform/fps/walker_stance.h"
 #include "platform/fps/weapon_set.h"
@@ -191,9 +193,28 @@ void SoldierAI::FireAtPlayer() {
   const engine::Vec3 direction = SpreadAim(runtime().random(), aim, spreadDegrees);
   ++shotsFired;
   if (voice) voice->PlayOneShot(fireSound, 1.0f);
+  fps::CombatEvent fired;
+  fired.kind = fps::CombatEventKind::kShot;
+  fired.shooter = fps::Shooter::kSoldier;
+  fired.source = &object();
+  fired.position = eye;
+  fired.origin = eye;
+  fired.direction = direction;
+  fired.reach = sightRange * kShotReachFactor;
+  fps::AnnounceCombat(runtime(), fired);
   const ShotResult shot = FireShot(runtime().service<engine::PhysicsService>(), eye, direction,
                                    sightRange * kShotReachFactor, *player, object(), damagePerShot);
   if (shot.hitPlayer) ++shotsHit;
+  if (shot.struck) {
+    fps::CombatEvent impact = fired;
+    impact.kind = fps::CombatEventKind::kImpact;
+    impact.struck = shot.struck;
+    impact.position = shot.impact;
+    impact.normal = shot.normal;
+    impact.flesh = shot.struck->GetComponentInParent<fps::DamageReceiver>() != nullptr;
+    fps::AnnounceCombat(runtime(), impact);
+  }
+  if (!shot.hitPlayer) fps::AnnounceIfNearMiss(runtime(), fired, eye, shot.impact);
 
   // Gunfire carries: every other soldier within its comrade range learns where the player is.
   const engine::Vec3 from = transform().position();

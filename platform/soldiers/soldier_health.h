@@ -13,6 +13,7 @@ class SoldierHealth : public fps::DamageReceiver {
   float health = 100;  // hit points; the soldier dies at 0 or below
 
   void ApplyDamage(const fps::Damage& hit) override;
+  bool IsDown() const override { return !enabled() || health <= 0; }
 
   static void Describe(engine::Describer<SoldierHealth>& d);
 };

@@ -25,6 +25,8 @@ ShotResult FireShot(engine::PhysicsService* physics, const engine::Vec3& muzzle,
   const std::optional<engine::PhysicsHit> hit = physics->Raycast(muzzle, direction, range, SoldierSightMask());
   if (!hit) return result;
   result.impact = hit->point;
+  result.struck = hit->object;
+  result.normal = hit->normal;
   if (!hit->object || !hit->transform || !hit->transform->IsChildOf(player.transform())) return result;
   result.hitPlayer = true;
   fps::Damage bullet;

@@ -19,6 +19,9 @@ engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float sp
 struct ShotResult {
   bool hitPlayer = false;
   engine::Vec3 impact{0, 0, 0};  // where the bullet stopped; the muzzle plus `range` when it met nothing
+  // What the bullet met and the surface's normal there; null when it met nothing.
+  engine::SceneObject* struck = nullptr;
+  engine::Vec3 normal{0, 1, 0};
 };
 
 // Fires from `muzzle` along `direction` up to `range` metres through the sight mask. A first hit

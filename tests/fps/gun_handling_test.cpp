@@ -25,6 +25,7 @@
 #include "platform/fps/player_character.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
+#include "tests/support/combat_log.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/player_rig.h"
 
@@ -32,11 +33,14 @@ namespace {
 
 using nlohmann::json;
 
-// Takes every hit and keeps it, to read what the gun delivered.
+// Takes every hit and keeps it, to read what the gun delivered. With `dieAt` above 0 it is down
+// once the hits total that much.
 class HitLog : public fps::DamageReceiver {
  public:
   std::vector<fps::Damage> hits;
+  float dieAt = 0;
   void ApplyDamage(const fps::Damage& hit) override { hits.push_back(hit); }
+  bool IsDown() const override { return dieAt > 0 && Total() >= dieAt; }
   float Total() const {
     float total = 0;
     for (const fps::Damage& hit : hits) total += hit.amount;
@@ -448,6 +452,150 @@ TEST_F(GunRangeTest, ADeadPlayerDoesNotShoot) {
   EXPECT_EQ(held().shotsFired, 0);
   EXPECT_TRUE(target().hits.empty());
 }
+
+// ---- The fights' events -------------------------------------------------------------------------
+
+using Kind = fps::CombatEventKind;
+
+TEST_F(GunRangeTest, AShotAnnouncesItselfFromTheMuzzleThenAnImpactAndAHitPerPellet) {
+  StartRange({{"hipSpread", 0}, {"pellets", 3}, {"damage", 5}});
+  held().muzzle = &Object("CameraPivot/Main Camera/Weapon");
+  testsupport::CombatLog log;
+  Tap();
+  ASSERT_EQ(log.Count(Kind::kShot), 1);
+  const fps::CombatEvent shot = log.Of(Kind::kShot)[0];
+  EXPECT_EQ(shot.shooter, fps::Shooter::kPlayer);
+  EXPECT_EQ(shot.source, &Object("Player"));
+  EXPECT_EQ(shot.weapon, &held());
+  // The gun sways a little after the shot.
+  EXPECT_NEAR(engine::Distance(shot.position, Object("CameraPivot/Main Camera/Weapon").transform().position()), 0,
+              0.02f);
+  EXPECT_EQ(log.events().front().kind, Kind::kShot) << "the shot comes before what it hits";
+  ASSERT_EQ(log.Count(Kind::kImpact), 3);
+  for (const fps::CombatEvent& impact : log.Of(Kind::kImpact)) {
+    EXPECT_TRUE(impact.flesh);
+    EXPECT_EQ(impact.struck, &Object("Target"));
+    EXPECT_NEAR(impact.position.z, 10 - 0.1f, 1e-3f) << "on the target's face";
+    EXPECT_NEAR(impact.normal.z, -1, 1e-3f);
+  }
+  ASSERT_EQ(log.Count(Kind::kHitConfirmed), 3);
+  EXPECT_FLOAT_EQ(log.Of(Kind::kHitConfirmed)[0].amount, 5);
+  EXPECT_EQ(log.Count(Kind::kKillConfirmed), 0) << "the target never goes down";
+  EXPECT_EQ(log.Count(Kind::kEmptyMagazine) + log.Count(Kind::kReloadStarted), 0);
+}
+
+TEST_F(GunRangeTest, AMissOnTheWallIsAnImpactButNoHit) {
+  StartRange({{"hipSpread", 0}});
+  Object("Target").SetActive(false);  // nothing between the gun and the wall
+  RunFrames(1);
+  testsupport::CombatLog log;
+  Tap();
+  EXPECT_EQ(log.Count(Kind::kShot), 1);
+  ASSERT_EQ(log.Count(Kind::kImpact), 1);
+  const fps::CombatEvent impact = log.Of(Kind::kImpact)[0];
+  EXPECT_FALSE(impact.flesh);
+  EXPECT_EQ(impact.struck, &Object("Wall"));
+  EXPECT_NEAR(impact.position.z, 39.5f, 1e-2f);
+  EXPECT_EQ(log.Count(Kind::kHitConfirmed), 0);
+}
+
+TEST_F(GunRangeTest, TheKillIsConfirmedOnceByTheShotThatDownsTheTarget) {
+  // Three pellets of 20 against 50 hit points: the third pellet of the first shot kills, the
+  // pellets of the second shot hit a body that is already down.
+  StartRange({{"hipSpread", 0}, {"pellets", 3}, {"damage", 20}, {"fireRate", 100}});
+  target().dieAt = 50;
+  testsupport::CombatLog log;
+  Tap();
+  EXPECT_EQ(log.Count(Kind::kKillConfirmed), 1);
+  Tap();
+  EXPECT_EQ(log.Count(Kind::kHitConfirmed), 6);
+  ASSERT_EQ(log.Count(Kind::kKillConfirmed), 1);
+  EXPECT_EQ(log.Of(Kind::kKillConfirmed)[0].struck, &Object("Target"));
+}
+
+TEST_F(GunRangeTest, TheLastRoundStartsOneReloadAndEachDryPullClicksOnce) {
+  StartRange({{"magazineSize", 2}, {"reloadTime", 1}, {"automatic", false}, {"fireRate", 100}});
+  testsupport::CombatLog log;
+  Tap();
+  EXPECT_EQ(log.Count(Kind::kReloadStarted), 0);
+  Tap();
+  ASSERT_EQ(log.Count(Kind::kReloadStarted), 1) << "the round that empties the magazine";
+  EXPECT_EQ(log.Of(Kind::kReloadStarted)[0].weapon, &held());
+  EXPECT_EQ(log.Count(Kind::kEmptyMagazine), 0);
+  // A pull on the dry gun clicks; holding it does not click again.
+  Trigger(true);
+  RunFrames(10);
+  Trigger(false);
+  RunFrames(1);
+  EXPECT_EQ(log.Count(Kind::kEmptyMagazine), 1);
+  Tap();
+  EXPECT_EQ(log.Count(Kind::kEmptyMagazine), 2);
+  EXPECT_EQ(log.Count(Kind::kShot), 2);
+  RunFrames(66);
+  Tap();
+  EXPECT_EQ(log.Count(Kind::kShot), 3) << "reloaded";
+  EXPECT_EQ(log.Count(Kind::kReloadStarted), 1);
+}
+
+TEST_F(GunRangeTest, TheReloadControlAnnouncesItsReloadOnceAndAFullMagazineNone) {
+  StartRange({});
+  testsupport::CombatLog log;
+  held().StartReload();
+  EXPECT_EQ(log.Count(Kind::kReloadStarted), 0) << "nothing to reload";
+  Tap();
+  held().StartReload();
+  held().StartReload();  // already under way
+  EXPECT_EQ(log.Count(Kind::kReloadStarted), 1);
+}
+
+TEST_F(GunRangeTest, APlayerHitIsAnnouncedOnceWithWhereTheAttackerStood) {
+  StartRange({});
+  testsupport::CombatLog log;
+  fps::Damage hit;
+  hit.amount = 15;
+  hit.attacker = &Object("Target");
+  Get<fps::PlayerCharacter>("Player").ApplyDamage(hit);
+  ASSERT_EQ(log.Count(Kind::kPlayerHit), 1);
+  const fps::CombatEvent event = log.Of(Kind::kPlayerHit)[0];
+  EXPECT_FLOAT_EQ(event.amount, 15);
+  EXPECT_EQ(event.source, &Object("Target"));
+  EXPECT_NEAR(engine::Distance(event.position, Object("Target").transform().position()), 0, 1e-4f);
+  // Nothing is announced for a hit that does nothing.
+  hit.amount = 0;
+  Get<fps::PlayerCharacter>("Player").ApplyDamage(hit);
+  EXPECT_EQ(log.Count(Kind::kPlayerHit), 1);
+}
+
+struct NearMissCase {
+  const char* name;
+  engine::Vec3 from, stop;
+  fps::Shooter shooter;
+  bool nearMiss;
+};
+
+class NearMissTest : public GunRangeTest, public testing::WithParamInterface<NearMissCase> {};
+
+TEST_P(NearMissTest, OnlyAShotOfAnotherThatPassesCloseToTheHeadIsANearMiss) {
+  StartRange({});
+  testsupport::CombatLog log;
+  fps::CombatEvent shot;
+  shot.shooter = GetParam().shooter;
+  shot.direction = engine::Normalized(GetParam().stop - GetParam().from);
+  EXPECT_EQ(fps::AnnounceIfNearMiss(runtime(), shot, GetParam().from, GetParam().stop), GetParam().nearMiss);
+  EXPECT_EQ(log.Count(Kind::kNearMiss), GetParam().nearMiss ? 1 : 0);
+  if (GetParam().nearMiss) {
+    EXPECT_LT(engine::Distance(log.events()[0].position, {0, 1.6f, 0}), fps::kNearMissRadius);
+  }
+}
+
+// The player stands at the origin, head about 1.6 m up.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NearMissTest,
+    testing::Values(NearMissCase{"OneMetreBeside", {1, 1.6f, 20}, {1, 1.6f, -20}, fps::Shooter::kSoldier, true},
+                    NearMissCase{"FourMetresBeside", {4, 1.6f, 20}, {4, 1.6f, -20}, fps::Shooter::kSoldier, false},
+                    NearMissCase{"StoppedShort", {1, 1.6f, 20}, {1, 1.6f, 8}, fps::Shooter::kNpc, false},
+                    NearMissCase{"TheirOwnShot", {1, 1.6f, 20}, {1, 1.6f, -20}, fps::Shooter::kPlayer, false}),
+    [](const testing::TestParamInfo<NearMissCase>& line) { return std::string(line.param.name); });
 
 TEST(SpreadDirection, NeverLeavesTheConeAndReachesItsEdge) {
   engine::Random random(7);

@@ -11,6 +11,7 @@
 #include "npc/npc_attack.h"
 #include "platform/soldiers/soldier_health.h"
 #include "tests/npc/npc_range.h"
+#include "tests/support/combat_log.h"
 
 namespace npc_test {
 namespace {
@@ -203,6 +204,42 @@ TEST_F(AttackTest, AShotAtThePlayerHurtsItAndTheRateLimitSwallowsTheNextOne) {
   RunFrames(12);
   EXPECT_TRUE(attack().Fire());
   EXPECT_FLOAT_EQ(PlayerHitPoints(), 76);
+}
+
+TEST_F(AttackTest, AnAttackAnnouncesItsShotWhatItMetAndANearMissOfThePlayer) {
+  using Kind = fps::CombatEventKind;
+  StartShooter({Box("Wall", {-3, 1, 5}, {2, 2, 0.3f})});
+  testsupport::CombatLog log;
+  AimAt({0, 0.5f, 10});
+  ASSERT_TRUE(attack().Fire());
+  ASSERT_EQ(log.Count(Kind::kShot), 1);
+  EXPECT_EQ(log.Of(Kind::kShot)[0].shooter, fps::Shooter::kNpc);
+  EXPECT_EQ(log.Of(Kind::kShot)[0].source, &Object("Shooter"));
+  ASSERT_EQ(log.Count(Kind::kImpact), 1);
+  EXPECT_TRUE(log.Of(Kind::kImpact)[0].flesh);
+  EXPECT_EQ(log.Count(Kind::kPlayerHit), 1);
+  EXPECT_EQ(log.Count(Kind::kNearMiss), 0) << "a hit is no near miss";
+
+  // A metre beside the head: a near miss, nothing met.
+  log.Clear();
+  RunFrames(31);
+  AimAt({1, 1.5f, 10});
+  ASSERT_TRUE(attack().Fire());
+  EXPECT_EQ(log.Count(Kind::kShot), 1);
+  EXPECT_EQ(log.Count(Kind::kImpact), 0);
+  EXPECT_EQ(log.Count(Kind::kPlayerHit), 0);
+  ASSERT_EQ(log.Count(Kind::kNearMiss), 1);
+  EXPECT_EQ(log.Of(Kind::kNearMiss)[0].source, &Object("Shooter"));
+
+  // Into the wall, far from the player: an impact on level geometry only.
+  log.Clear();
+  RunFrames(31);
+  AimAt({-3, 1, 5});
+  ASSERT_TRUE(attack().Fire());
+  ASSERT_EQ(log.Count(Kind::kImpact), 1);
+  EXPECT_FALSE(log.Of(Kind::kImpact)[0].flesh);
+  EXPECT_EQ(log.Of(Kind::kImpact)[0].struck, &Object("Wall"));
+  EXPECT_EQ(log.Count(Kind::kNearMiss), 0);
 }
 
 TEST_F(AttackTest, WallsStopTheShotAndLayersOutsideTheMaskDoNot) {

@@ -5,6 +5,7 @@
 
 #include "platform/fps/damage_receiver.h"
 #include "tests/soldiers/soldier_range.h"
+#include "tests/support/combat_log.h"
 
 namespace soldiers_test {
 namespace {
@@ -63,6 +64,24 @@ TEST_F(CombatTest, TheFirstShotComesAfterTheReactionDelayAndEachHitHurts) {
   RunSeconds(1.02f);
   EXPECT_EQ(Ai("Guard").shotsFired, 2);
   EXPECT_FLOAT_EQ(Character().hitPoints, 80);
+}
+
+TEST_F(CombatTest, EachSoldierShotIsAnnouncedWithItsImpactAndThePlayerHit) {
+  using Kind = fps::CombatEventKind;
+  StartYard({Soldier("Guard", {0, 0, 0}, 0, {{"reactionDelay", 0.2}, {"damagePerShot", 10}, {"spreadDegrees", 0}})},
+            {0, 0, 10});
+  testsupport::CombatLog log;
+  ASSERT_TRUE(RunUntil([&] { return Ai("Guard").shotsFired == 1; }, 120));
+  ASSERT_EQ(log.Count(Kind::kShot), 1);
+  const fps::CombatEvent shot = log.Of(Kind::kShot)[0];
+  EXPECT_EQ(shot.shooter, fps::Shooter::kSoldier);
+  EXPECT_EQ(shot.source, &Object("Guard"));
+  EXPECT_NEAR(engine::Distance(shot.position, Ai("Guard").EyePoint()), 0, 1e-3f);
+  ASSERT_EQ(log.Count(Kind::kImpact), 1);
+  EXPECT_TRUE(log.Of(Kind::kImpact)[0].flesh);
+  ASSERT_EQ(log.Count(Kind::kPlayerHit), 1);
+  EXPECT_EQ(log.Of(Kind::kPlayerHit)[0].source, &Object("Guard"));
+  EXPECT_EQ(log.Count(Kind::kNearMiss), 0);
 }
 
 TEST_F(CombatTest, LosingSightAndSeeingAgainTakesTheReactionDelayAgain) {
