@@ -81,6 +81,8 @@ std::vector<std::string> AllSoundSlots() {
   for (std::string_view slot : {kKnifeStab, kDistantFire, kNearMiss, kEmptyClick, kHitConfirm, kKillConfirm, kPlayerHurt}) {
     add(std::string(slot));
   }
+  for (std::string_view slot : kMusicSlots) add(std::string(slot));
+  for (std::string_view slot : kAmbienceSlots) add(std::string(slot));
   add(ImpactSlot(engine::SurfaceKind::Ground, true));
   for (engine::SurfaceKind surface : kSurfaces) {
     add(ImpactSlot(surface, false));

@@ -39,6 +39,10 @@ inline constexpr std::string_view kEmptyClick = "empty_click";
 inline constexpr std::string_view kHitConfirm = "hit_confirm";
 inline constexpr std::string_view kKillConfirm = "kill_confirm";
 inline constexpr std::string_view kPlayerHurt = "player_hurt";
+// The music tracks and the ambience beds.
+inline constexpr std::string_view kMusicSlots[] = {"music_menu", "music_battle1", "music_battle2"};
+inline constexpr std::string_view kAmbienceSlots[] = {"ambience_open", "ambience_town", "ambience_industrial",
+                                                      "ambience_water"};
 std::string ImpactSlot(engine::SurfaceKind surface, bool flesh);
 // One of the surface's four steps (index taken modulo 4).
 std::string StepSlot(engine::SurfaceKind surface, int index);

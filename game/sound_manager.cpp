@@ -32,6 +32,16 @@ void SoundManager::PlayBgSound() {
   if (BgSound) BgSound->volume = 1;
 }
 
+void SoundManager::PlayTrack(const engine::AudioClipRef& track) {
+  if (!BgSound || track.empty()) return;
+  if (BgSound->clip.path == track.path && BgSound->isPlaying()) return;
+  auto* audio = runtime().service<engine::AudioService>();
+  if (!audio || !audio->Clip(track)) return;
+  BgSound->clip = track;
+  BgSound->loop = true;
+  BgSound->Play();
+}
+
 void SoundManager::Describe(engine::Describer<SoundManager>& d) {
   d.Field("BgSound", &SoundManager::BgSound);
   d.Field("ButtonClickedSound", &SoundManager::ButtonClickedSound);

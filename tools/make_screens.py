@@ -60,9 +60,16 @@ def sound_manager():
         {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]}
 
 
+def scene_music():
+    """The screens' music: the menu track from the build's sound library (the sound object's own
+    clip plays until it loads)."""
+    return {"name": "SceneMusic", "components": [{"type": "SceneMusic", "track": "sounds/library/music_menu.ogg"}]}
+
+
 def singleton_objects():
-    """The persistent objects every directly startable scene holds a copy of, in this order."""
-    return [sound_manager(), ad_manager(), gpg_manager_object()]
+    """The persistent objects every directly startable scene holds a copy of, in this order, and
+    the scene's music."""
+    return [sound_manager(), ad_manager(), gpg_manager_object(), scene_music()]
 
 
 # --- Building blocks -----------------------------------------------------------------------------

@@ -516,6 +516,18 @@ PLACE_SURFACES = {"forest": SURFACE_GRASS, "yard": SURFACE_GROUND, "trenches": S
                   "depot": SURFACE_GROUND}
 
 
+# The bed of sound under each kind of place, from the build's sound library: wind in the open,
+# a town's murmur, machinery, water. Quiet, so the fight stays on top.
+PLACE_AMBIENCE = {"streets": "town", "market": "town", "parking": "town", "rooftops": "town",
+                  "warehouse": "industrial", "factory": "industrial", "depot": "industrial", "docks": "water"}
+
+
+def ambience(place):
+    clip = "sounds/library/ambience_%s.ogg" % PLACE_AMBIENCE.get(place, "open")
+    return {"name": "Ambience", "components": [
+        {"type": "AudioSource", "clip": clip, "loop": True, "playOnAwake": True, "volume": 0.35}]}
+
+
 def prop_surface(name):
     return PROP_SURFACES.get(name.rstrip("0123456789"), SURFACE_CONCRETE)
 
@@ -639,6 +651,7 @@ def level_layout(level, target):
                      "children": [{"name": "P%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(waypoints)]})
     children += lights(level, path, soldiers_at, rng)
     children += level_npcs(level, path)
+    children.append(ambience(place))
     return {"name": name, "active": False, "children": children}
 
 
@@ -735,6 +748,9 @@ def scene():
         scene_objects.gpg_manager_object(),
         # The fights heard: shots, reloads, impacts, near misses, confirmations; ducks the music.
         {"name": "CombatSounds", "components": [{"type": "CombatSounds"}]},
+        # A battle track by level, on the sound object's music source.
+        {"name": "SceneMusic", "components": [{"type": "SceneMusic", "levelTracks": [
+            "sounds/library/music_battle1.ogg", "sounds/library/music_battle2.ogg"]}]},
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
         {"name": "Env", "position": [0, -0.1, 0],
          "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A", "size": [120, 0.2, 120]},

@@ -35,7 +35,16 @@ PACKAGES = {
     "ufoai-sound": {"archive": "/usr/share/games/ufoai/base/0snd.pk3",
                     "copyright": "/usr/share/doc/ufoai-sound/copyright",
                     "prefix": "base/"},
+    # A General MIDI bank our own scores (tools/make_music.py) are rendered with.
+    "fluidr3mono-gm-soundfont": {"archive": "/usr/share/fluidr3mono-gm-soundfont/FluidR3Mono_GM.sf3",
+                                 "copyright": "/usr/share/doc/fluidr3mono-gm-soundfont/copyright"},
 }
+
+# Music: our scores rendered through the bank, then levelled (sox gain, dB) so the music sits
+# under the voices and the guns.
+MUSIC = {"music_menu.ogg": 3, "music_battle1.ogg": -2.5, "music_battle2.ogg": -2.5}
+MUSIC_AUTHOR = ("Squadfire developers (score, tools/make_music.py); Fluid R3 Mono GM bank: "
+                "Michael Cowgill, Frank Wen and contributors")
 
 # Our file (under sounds/library/) -> (package, file in the package, edit). An edit is a list of
 # sox effects (the file is then "changed"); None keeps the recording byte for byte.
@@ -126,8 +135,26 @@ def licence_of(stanzas, path):
     return found
 
 
+def bank_licence(package):
+    """The bank's copyright file is prose, not the machine-readable format: its own licence line
+    is read."""
+    text = open(PACKAGES[package]["copyright"], encoding="utf-8").read()
+    if "Fluid (R3) Mono GM soundfont (MIT)" not in text or "Permission is hereby granted, free of charge" not in text:
+        sys.exit("sound_library: %s no longer says the bank is under the MIT licence" % PACKAGES[package]["copyright"])
+    return "MIT"
+
+
 def write_manifest():
     rows = []
+    bank = "fluidr3mono-gm-soundfont"
+    bank_version = package_version(bank)
+    if bank_version is None:
+        sys.exit("sound_library: %s is not installed; run tools/setup first" % bank)
+    for name in sorted(MUSIC):
+        rows.append({"file": "sounds/library/" + name, "package": bank, "version": bank_version,
+                     "source": "tools/make_music.py %s, rendered with FluidR3Mono_GM.sf3" % name[:-4],
+                     "author": MUSIC_AUTHOR, "licence": bank_licence(bank),
+                     "changed": "render fluidsynth; reverb tail folded into the start; sox gain %g" % MUSIC[name]})
     for name in sorted(SOUNDS):
         package, member, edit = SOUNDS[name]
         info = PACKAGES[package]
@@ -167,7 +194,12 @@ def build(out_dir):
         return 0
     sox = shutil.which("sox")
     archives = {}
+    music = [row for row in rows if row["changed"].startswith("render ")]
+    if music:
+        render_music(music, out_dir, sox)
     for row in rows:
+        if row in music:
+            continue
         target = os.path.join(out_dir, row["file"])
         os.makedirs(os.path.dirname(target), exist_ok=True)
         package = PACKAGES[row["package"]]
@@ -187,6 +219,35 @@ def build(out_dir):
             write_if_changed(target, open(made, "rb").read())
     shutil.copyfile(MANIFEST, os.path.join(out_dir, "third_party.json"))
     return 0
+
+
+def render_music(rows, out_dir, sox):
+    fluidsynth = shutil.which("fluidsynth")
+    if not fluidsynth or not sox:
+        sys.exit("sound_library: fluidsynth and sox are needed to render the music (tools/setup installs them)")
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_music
+    bank = PACKAGES[rows[0]["package"]]["archive"]
+    with tempfile.TemporaryDirectory() as tmp:
+        scores = make_music.write_all(tmp)
+        for row in rows:
+            name = os.path.basename(row["file"])[:-4]
+            midi, seconds = scores[name]
+            gain = row["changed"].split("sox gain ")[1]
+            raw, head, tail, folded = (os.path.join(tmp, name + suffix) for suffix in
+                                       (".wav", "_head.wav", "_tail.wav", "_folded.wav"))
+            subprocess.run([fluidsynth, "-ni", "-q", "-g", "0.6", "-r", "44100", "-F", raw, bank, midi], check=True,
+                           stdout=subprocess.DEVNULL)
+            # What rings past the score's end (reverb, release) is laid over its start, so the
+            # track loops whole without a click or a cut tail.
+            subprocess.run([sox, "-V1", raw, head, "trim", "0", "%.6f" % seconds], check=True)
+            subprocess.run([sox, "-V1", raw, tail, "trim", "%.6f" % seconds], check=True)
+            subprocess.run([sox, "-V1", "-m", "-v", "1", head, "-v", "1", tail, folded], check=True)
+            made = os.path.join(tmp, name + ".ogg")
+            subprocess.run([sox, "-V1", folded, "-C", "4", made, "gain", gain], check=True)
+            target = os.path.join(out_dir, row["file"])
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            write_if_changed(target, open(made, "rb").read())
 
 
 def write_if_changed(path, data):
