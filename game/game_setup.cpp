@@ -13,6 +13,7 @@
 #include "game/level_selection_script.h"
 #include "game/main_menu_script.h"
 #include "game/panel_closer.h"
+#include "game/reply_subtitles.h"
 #include "game/scene_music.h"
 #include "game/scene_switches.h"
 #include "game/saved_keys.h"
@@ -63,6 +64,7 @@ void RegisterGameComponents() {
   registry.Register<CombatSounds>("CombatSounds");
   registry.Register<Footsteps>("Footsteps");
   registry.Register<SceneMusic>("SceneMusic");
+  registry.Register<ReplySubtitles>("ReplySubtitles");
   registry.Register<GameController>("GameController");
   // The screens.
   registry.Register<SplasScript>("SplasScript");

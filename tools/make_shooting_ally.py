@@ -661,6 +661,14 @@ def spawn_point(level):
             "position": [round(-20 + 40 * (level / 14.0), 2), 0, round(-30 + 4 * math.sin(angle), 2)]}
 
 
+def subtitle_line():
+    """The allies' replies as one line of text low on the screen, shown by the ReplySubtitles on
+    the canvas while a reply plays."""
+    return {"name": "Subtitle", "active": False,
+            "components": [rect((0.5, 0.2), (0.5, 0.2), (900, 48)),
+                           {"type": "Label", "text": "", "fontSize": 30, "color": [1, 1, 0.85, 1]}]}
+
+
 def scene():
     levels = [level_layout(n, target) for n, target in enumerate(KILL_TARGETS)]
     spawns = [spawn_point(n) for n in range(len(KILL_TARGETS))]
@@ -722,6 +730,8 @@ def scene():
                          color=(1, 0.4, 0.3, 1), active=False)]),
     ]
 
+    hud.append(subtitle_line())
+
     controller = {
         "type": "GameController",
         "Env": "Env",
@@ -762,7 +772,8 @@ def scene():
         {"name": "Spawnpoints", "children": spawns},
         player(),
         camera_rig(),
-        {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0))], "children": hud},
+        {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0)),
+                                          {"type": "ReplySubtitles", "line": "Canvas/Subtitle"}], "children": hud},
     ], "settings": {"navigation": NAVIGATION}}
 
 

@@ -100,7 +100,7 @@ TEST_F(SettingsPanelTest, PanelButtonsFitOnScreenApartAndBigAt16by9And19point5by
   RunFrames(1);
   const std::vector<Set> sets = {{"pause panel", pauseButtons}, {"settings panel", ButtonsUnder(kSettings)}};
   ASSERT_EQ(sets[0].buttons.size(), 4u);
-  ASSERT_EQ(sets[1].buttons.size(), 12u);  // 4 x (- and +), 3 toggles, back
+  ASSERT_EQ(sets[1].buttons.size(), 13u);  // 4 x (- and +), 4 toggles, back
   for (const Screen& screen : screens) {
     for (const Set& set : sets) {
       SCOPED_TRACE(std::string(screen.name) + " " + set.name);

@@ -48,6 +48,7 @@ void SettingsPanel::ShowValues() {
   Show("FieldOfViewValue", std::to_string(static_cast<int>(std::lround(s.fieldOfView))) + "\xC2\xB0");
   Show("FullscreenValue", OnOff(s.fullscreen));
   Show("VsyncValue", OnOff(s.vsync));
+  Show("SubtitlesValue", OnOff(s.subtitles));
 }
 
 void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
@@ -65,6 +66,7 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("ToggleInvertLook", &SettingsPanel::ToggleInvertLook);
   d.Operation("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
   d.Operation("ToggleVsync", &SettingsPanel::ToggleVsync);
+  d.Operation("ToggleSubtitles", &SettingsPanel::ToggleSubtitles);
   d.Operation("Open", &SettingsPanel::Open);
   d.Operation("Close", &SettingsPanel::Close);
 }

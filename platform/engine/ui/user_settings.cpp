@@ -48,6 +48,7 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     number("fieldOfView", s.fieldOfView);
     flag("fullscreen", s.fullscreen);
     flag("vsync", s.vsync);
+    flag("subtitles", s.subtitles);
   } catch (const std::exception& e) {
     log.Warning("settings file " + file.string() + " is damaged (" + e.what() + "); using the default settings");
     return UserSettings{};
@@ -60,7 +61,8 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
   const nlohmann::json j = {{"masterVolume", settings.masterVolume}, {"musicVolume", settings.musicVolume},
                             {"lookSensitivity", settings.lookSensitivity}, {"invertLook", settings.invertLook},
                             {"fieldOfView", settings.fieldOfView}, {"fullscreen", settings.fullscreen},
-                            {"vsync", settings.vsync}};
+                            {"vsync", settings.vsync},
+                            {"subtitles", settings.subtitles}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   const std::filesystem::path temp = file.string() + ".tmp";

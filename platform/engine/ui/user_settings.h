@@ -18,6 +18,7 @@ struct UserSettings {
   float fieldOfView = 60;        // 40..110 degrees, vertical
   bool fullscreen = false;
   bool vsync = true;
+  bool subtitles = true;  // a line of text while an ally's reply plays
 
   // Every value brought into its range (NaN to the default).
   void Clamp();
