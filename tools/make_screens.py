@@ -159,6 +159,41 @@ def splash():
 
 # --- Main menu -----------------------------------------------------------------------------------
 
+def credit_lines():
+    """One line per author group of content/third_party.json, the manifest of shipped files."""
+    import json
+    import os
+    manifest = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "third_party.json")
+    groups = {}
+    for row in json.load(open(manifest, encoding="utf-8"))["files"]:
+        kind = "Music" if row["file"].startswith("sounds/library/music_") else "Sounds"
+        key = (kind, row["package"], row["author"], row["licence"])
+        groups[key] = groups.get(key, 0) + 1
+    lines = []
+    for (kind, package, author, licence), count in sorted(groups.items()):
+        lines.append("%s (%d, %s): %s. %s" % (kind, count, package, author, licence.replace("-", " ")))
+    return lines + ["Every file, its source and changes: THIRD_PARTY.md"]
+
+
+def credits_panel():
+    """CREDITS: who made the sounds and music the game ships, from the manifest."""
+    lines = [label("Line%d" % i, text, (1180, 40), (0, 110 - i * 56), font=20)
+             for i, text in enumerate(credit_lines())]
+    closer = {"type": "PanelCloser", "hide": ["Canvas/CreditsPanel"], "show": ["Canvas/DragArea"]}
+    result = panel("CreditsPanel", "CREDITS", lines + [
+        button("BackButton", "BACK", [call("Canvas/CreditsPanel", "PanelCloser", "Close")], (0, -290))])
+    result["components"].append(closer)
+    return result
+
+
+def credits_button():
+    opener = {"type": "PanelCloser", "hide": ["Canvas/DragArea"], "show": ["Canvas/CreditsPanel"]}
+    result = button("CreditsButton", "CREDITS", [call("Canvas/CreditsButton", "PanelCloser", "Close")], (0, -300),
+                    size=(240, 60))
+    result["components"].append(opener)
+    return result
+
+
 def main_menu():
     def menu(operation):
         return [call(MENU_CONTROLLER, "mainmenuscript", operation)]
@@ -197,6 +232,8 @@ def main_menu():
             button("ExitButton", "EXIT", menu("exitbutton"), (-560, 300), size=(120, 60)),
             exit_panel,
             settings_panel("Canvas/SettingsPanel"),
+            credits_button(),
+            credits_panel(),
         ]),
     ])
 
