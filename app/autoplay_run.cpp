@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <thread>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 
+#include "app/frame_pacer.h"
 #include "app/replay_settings.h"
 #include "bot/autoplay.h"
+#include "game/combat_sounds.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
 #include "platform/engine/base/heap.h"
@@ -25,6 +28,15 @@ constexpr float kSecondsAfterTheLimit = 30.0f;
 constexpr auto kMenuWallClockLimit = std::chrono::seconds(180);
 
 enum class MissionEnd { Result, Stuck, Broken };
+
+// A run with sound logs each sound the fights play, timed from when the output opened, so a
+// recording of the output (OpenAL Soft's wave writer) can be checked against it.
+std::chrono::steady_clock::time_point soundStart;
+
+void LogSound(std::string_view slot, float distance) {
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - soundStart).count();
+  std::printf("sound t=%.3f slot=%.*s distance=%.1f\n", t, static_cast<int>(slot.size()), slot.data(), distance);
+}
 
 struct Summary {
   int level = 0;
@@ -53,6 +65,13 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   engine::EngineServiceOptions services;
   services.audio = options.sound ? engine::AudioBackendChoice::OpenAL : engine::AudioBackendChoice::Silent;
   engine::AddEngineServices(runtime, services);
+  // Paced to the clock with sound: the output mixes in real time.
+  std::optional<FramePacer> pacer;
+  if (options.sound) {
+    soundStart = std::chrono::steady_clock::now();
+    game::CombatSounds::playObserver = &LogSound;
+    pacer.emplace(options.frameTime);
+  }
 
   // The level buttons open up to the saved progress; a level past it needs the progress set.
   engine::KeyStore& keys = runtime.keys();
@@ -90,6 +109,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
       return MissionEnd::Result;
     }
     runtime.Frame(options.frameTime);
+    if (pacer) pacer->Wait();
   }
   std::cerr << "squadfire: autoplay of level " << level << " seed " << seed << " found no result panel after "
             << missionFrames << " frames of the mission; it was at " << player.whereabouts() << "\n";

@@ -10,6 +10,7 @@
 namespace game {
 
 CombatSounds* CombatSounds::active = nullptr;
+CombatSounds::PlayObserver CombatSounds::playObserver = nullptr;
 
 namespace {
 
@@ -83,6 +84,7 @@ void CombatSounds::PlayAt(std::string_view slot, const engine::Vec3* at, float v
   settings.position = at ? *at : EarPosition();
   audio->system().SetSettings(id, settings);
   audio->system().PlayOneShot(id, library_->Clip(slot), volume);
+  if (playObserver) playObserver(slot, at ? engine::Distance(*at, EarPosition()) : 0.0f);
 }
 
 void CombatSounds::Hear(const fps::CombatEvent& event) {

@@ -31,6 +31,10 @@ class CombatSounds : public engine::Component {
   float replyDuck = 0.35f;      // the music's level while an ally's reply plays
 
   static CombatSounds* active;
+  // Told of every sound played here, with its distance from the ear (a run that records its
+  // output logs them, to find each one in the recording). Process-wide; null: nobody listens.
+  using PlayObserver = void (*)(std::string_view slot, float distance);
+  static PlayObserver playObserver;
 
   // One event of the fights, as the listener passes it on.
   void Hear(const fps::CombatEvent& event);
