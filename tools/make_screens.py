@@ -171,18 +171,21 @@ def credit_lines():
         groups[key] = groups.get(key, 0) + 1
     lines = []
     for (kind, package, author, licence), count in sorted(groups.items()):
-        lines.append("%s (%d, %s): %s. %s" % (kind, count, package, author, licence.replace("-", " ")))
+        lines.append("%s: %d files from %s, %s" % (kind, count, package, licence.replace("-", " ")))
+        lines.append(author)
     return lines + ["Every file, its source and changes: THIRD_PARTY.md"]
 
 
 def credits_panel():
     """CREDITS: who made the sounds and music the game ships, from the manifest."""
-    lines = [label("Line%d" % i, text, (1180, 40), (0, 110 - i * 56), font=20)
+    lines = [label("Line%d" % i, text, (1180, 36), (0, 120 - i * 44 - (i // 2) * 8), font=19 if i % 2 else 22)
              for i, text in enumerate(credit_lines())]
     closer = {"type": "PanelCloser", "hide": ["Canvas/CreditsPanel"], "show": ["Canvas/DragArea"]}
     result = panel("CreditsPanel", "CREDITS", lines + [
         button("BackButton", "BACK", [call("Canvas/CreditsPanel", "PanelCloser", "Close")], (0, -290))])
     result["components"].append(closer)
+    # Nearly opaque: lines of small text need a calm ground.
+    result["components"][1]["color"] = [0.03, 0.04, 0.06, 0.96]
     return result
 
 

@@ -43,8 +43,7 @@ PACKAGES = {
 # Music: our scores rendered through the bank, then levelled (sox gain, dB) so the music sits
 # under the voices and the guns.
 MUSIC = {"music_menu.ogg": 3, "music_battle1.ogg": -2.5, "music_battle2.ogg": -2.5}
-MUSIC_AUTHOR = ("Squadfire developers (score, tools/make_music.py); Fluid R3 Mono GM bank: "
-                "Michael Cowgill, Frank Wen and contributors")
+MUSIC_AUTHOR = "Squadfire developers (score); Fluid R3 Mono GM bank: Michael Cowgill, Frank Wen and contributors"
 
 # Our file (under sounds/library/) -> (package, file in the package, edit). An edit is a list of
 # sox effects (the file is then "changed"); None keeps the recording byte for byte.
