@@ -41,22 +41,31 @@ class SceneMusicTest : public testsupport::GameTest {
     for (const auto& play : audio().Played()) n += play.clipName == clip && !play.oneShot;
     return n;
   }
-  void Switch(const char* scene) {
+  // Switches scenes and runs until the music source plays `track` (read off the frame, so in
+  // real time).
+  void Switch(const char* scene, const std::string& track) {
     ASSERT_TRUE(runtime().LoadScene(scene));
-    RunFrames(3);
+    RunFrames(2);
+    ASSERT_TRUE(RunUntilReal([&] { return music().clip.path == track && music().isPlaying(); }, 10)) << track;
+  }
+  void Begin() {
+    Start("Menu");
+    ASSERT_TRUE(RunUntilReal([&] { return music().clip.path == "sounds/tracks/calm.wav"; }, 10));
   }
 };
 
 TEST_F(SceneMusicTest, TheMenuTrackPlaysOnTheScreensAndKeepsPlayingAcrossThem) {
   Start("Menu");
-  RunFrames(3);
-  EXPECT_EQ(music().clip.path, "sounds/tracks/calm.wav");
+  RunFrames(1);
+  EXPECT_EQ(music().clip.path, "sounds/music_loop.wav") << "the sound object's own clip until the track is read";
+  ASSERT_TRUE(RunUntilReal([&] { return music().clip.path == "sounds/tracks/calm.wav"; }, 10));
   EXPECT_TRUE(music().isPlaying());
   EXPECT_TRUE(music().loop);
   EXPECT_TRUE(music().music);
   RunFrames(30);
   const double into = music().time();
-  Switch("Store");
+  Switch("Store", "sounds/tracks/calm.wav");
+  RunFrames(3);
   EXPECT_EQ(Starts("calm"), 1) << "the same track is not restarted";
   EXPECT_GT(music().time(), into);
 }
@@ -69,21 +78,16 @@ TEST_F(SceneMusicTest, AMissionPlaysABattleTrackByLevel) {
   for (Case c : {Case{0, "sounds/tracks/fight_a.wav"}, Case{1, "sounds/tracks/fight_b.wav"},
                  Case{4, "sounds/tracks/fight_a.wav"}}) {
     SCOPED_TRACE(c.level);
-    Start("Menu");
-    RunFrames(2);
+    Begin();
     runtime().keys().SetInt(game::keys::kLevel, c.level);
-    Switch("Mission");
-    EXPECT_EQ(music().clip.path, c.track);
-    EXPECT_TRUE(music().isPlaying());
+    Switch("Mission", c.track);
   }
 }
 
 TEST_F(SceneMusicTest, MusicTheGameSilencedStaysSilentThroughATrackChange) {
-  Start("Menu");
-  RunFrames(2);
+  Begin();
   game::SoundManager::instance->StopBgMusic();
-  Switch("Mission");
-  EXPECT_EQ(music().clip.path, "sounds/tracks/fight_a.wav");
+  Switch("Mission", "sounds/tracks/fight_a.wav");
   EXPECT_EQ(audio().HeardVolume(music().id()), 0.0f);
   game::SoundManager::instance->PlayBgSound();
   RunFrames(1);
@@ -91,9 +95,10 @@ TEST_F(SceneMusicTest, MusicTheGameSilencedStaysSilentThroughATrackChange) {
 }
 
 TEST_F(SceneMusicTest, ATrackThatDoesNotLoadLeavesTheMusicPlaying) {
-  Start("Menu");
-  RunFrames(2);
-  Switch("Broken");
+  Begin();
+  ASSERT_TRUE(runtime().LoadScene("Broken"));
+  ASSERT_TRUE(RunUntilReal([&] { return logs().Count("missing.ogg") == 1; }, 10));
+  RunFrames(3);
   EXPECT_EQ(music().clip.path, "sounds/tracks/calm.wav");
   EXPECT_TRUE(music().isPlaying());
   EXPECT_EQ(logs().Count("missing.ogg"), 1u);

@@ -28,6 +28,10 @@ AudioService::AudioService(Runtime& runtime, std::unique_ptr<AudioSystem> system
 
 std::shared_ptr<const AudioClip> AudioService::Clip(const AudioClipRef& clip) {
   if (clip.empty()) return nullptr;
+  if (auto pending = loading_.find(clip.path); pending != loading_.end()) {
+    pending->second.wait();  // being read already: wanted now, so wait for that read
+    CollectLoaded();
+  }
   if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
   std::string error;
   auto loaded = LoadClipFile(ClipFile(clip.path), &error);
@@ -46,7 +50,40 @@ std::filesystem::path AudioService::ClipFile(const std::string& path) const {
   return std::filesystem::exists(built, ec) ? built : own;
 }
 
+AudioService::~AudioService() {
+  for (auto& [path, pending] : loading_) pending.wait();
+}
+
+std::shared_ptr<const AudioClip> AudioService::ClipSoon(const AudioClipRef& clip) {
+  if (clip.empty()) return nullptr;
+  CollectLoaded();
+  if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
+  if (loading_.count(clip.path) == 0) {
+    // The thread reads the file only; the cache and the log stay on this thread.
+    loading_[clip.path] = std::async(std::launch::async, [file = ClipFile(clip.path)] {
+      Loaded out;
+      out.clip = LoadClipFile(file, &out.error);
+      return out;
+    });
+  }
+  return nullptr;
+}
+
+void AudioService::CollectLoaded() {
+  for (auto it = loading_.begin(); it != loading_.end();) {
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    Loaded loaded = it->second.get();
+    if (!loaded.clip) runtime_.log().Warning("audio clip '" + it->first + "' not loaded: " + loaded.error);
+    clips_[it->first] = loaded.clip;
+    it = loading_.erase(it);
+  }
+}
+
 void AudioService::AfterFrame(Runtime& runtime) {
+  if (!loading_.empty()) CollectLoaded();
   // The main camera is searched for only when the one we follow is gone or no longer it.
   SceneObject* camera = listenerCamera_.get();
   if (!camera || !camera->activeInHierarchy() || camera->destroyRequested() || !camera->CompareTag("MainCamera")) {
