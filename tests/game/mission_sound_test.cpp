@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "game/combat_sounds.h"
@@ -174,6 +175,31 @@ TEST_F(MissionSoundTest, ThePlayersStepsSoundOnTheFloorAtTheFeetAndSofterCrouche
   EXPECT_LT(crouchSteps, walked) << "crouched, the player is slower: fewer steps in the same time";
   EXPECT_LT(crouchedMetres, walkedMetres);
   EXPECT_LT(crouchVolume, walkVolume);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionSoundTest, TheLevelsAmbienceBedLoopsUnderTheMission) {
+  engine::AudioSource* bed = nullptr;
+  for (auto* source : runtime().FindObjectsOfType<engine::AudioSource>()) {
+    if (source->object().name() == "Ambience") bed = source;
+  }
+  ASSERT_NE(bed, nullptr) << "the active level has its bed";
+  EXPECT_TRUE(bed->isPlaying());
+  EXPECT_TRUE(bed->loop);
+  EXPECT_EQ(bed->clip.path.rfind("sounds/library/ambience_", 0), 0u) << bed->clip.path;
+  EXPECT_LT(bed->volume, 0.5f) << "under the fight";
+  EXPECT_FALSE(game::CombatSounds::active->library().Generated(
+      std::filesystem::path(bed->clip.path).stem().string()));
+  // Only the active level's bed sounds (the other levels' objects are inactive, so not found).
+  int beds = 0;
+  for (auto* source : runtime().FindObjectsOfType<engine::AudioSource>()) beds += source->object().name() == "Ambience";
+  EXPECT_EQ(beds, 1);
+  int sounding = 0;
+  for (const engine::SilentPlayRecord& play : audio().Played()) sounding += play.clipName.rfind("ambience_", 0) == 0;
+  EXPECT_EQ(sounding, 1) << "one bed started";
 }
 
 }  // namespace
