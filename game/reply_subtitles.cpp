@@ -34,7 +34,8 @@ void ReplySubtitles::OnLateUpdate() {
       const engine::AudioSource* voice = ally ? ally->vocalFx.get() : nullptr;
       if (!voice) continue;
       const int sounding = audio->system().VoiceCount(voice->id());
-      int& before = voices_[voice];
+      const engine::AudioSourceId id = voice->id();
+      int& before = voices_[(uint64_t{id.generation} << 32) | id.index];
       // A new voice on the ally's source: a clip started, and it is the one the source names.
       if (sounding > before) {
         const std::string text = LineOf(*ally, voice->clip);

@@ -4,6 +4,7 @@
 // music ducks under it. Nothing shows when no clip plays (an order answered by silence, a clip
 // that did not load) or when the player turned subtitles off.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -28,7 +29,9 @@ class ReplySubtitles : public engine::Component {
  private:
   void Show(const std::string& text, double seconds);
 
-  std::unordered_map<const void*, int> voices_;  // voices sounding on each ally's vocal source
+  // Voices sounding on each ally's vocal source, by the source's id (generational: a new source
+  // never inherits a gone one's count).
+  std::unordered_map<uint64_t, int> voices_;
   std::string showing_;
   double until_ = 0;
 };
