@@ -42,6 +42,36 @@ struct VorbisCloser {
   void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
 
+// A long clip's decoder over the file's bytes, which it shares with the clip.
+class OggStream final : public ClipStream {
+ public:
+  OggStream(std::shared_ptr<const std::vector<std::byte>> bytes, int channels)
+      : bytes_(std::move(bytes)), channels_(channels) {
+    int code = 0;
+    vorbis_.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes_->data()),
+                                         static_cast<int>(bytes_->size()), &code, nullptr));
+  }
+  size_t Read(std::span<int16_t> out) override {
+    if (!vorbis_) return 0;
+    size_t frames = 0;
+    const size_t want = out.size() / static_cast<size_t>(channels_);
+    while (frames < want) {
+      const int got = stb_vorbis_get_samples_short_interleaved(
+          vorbis_.get(), channels_, out.data() + frames * static_cast<size_t>(channels_),
+          static_cast<int>((want - frames) * static_cast<size_t>(channels_)));
+      if (got <= 0) break;
+      frames += static_cast<size_t>(got);
+    }
+    return frames;
+  }
+  bool Restart() override { return vorbis_ && stb_vorbis_seek_start(vorbis_.get()) != 0; }
+
+ private:
+  std::shared_ptr<const std::vector<std::byte>> bytes_;
+  int channels_;
+  std::unique_ptr<stb_vorbis, VorbisCloser> vorbis_;
+};
+
 }  // namespace
 
 std::shared_ptr<const AudioClip> ParseOgg(std::span<const std::byte> bytes, std::string name, std::string* error) {
@@ -79,6 +109,14 @@ std::shared_ptr<const AudioClip> ParseOgg(std::span<const std::byte> bytes, std:
   if (declared > kMaxOggFrames) {
     SetError(error, "longer than the " + std::to_string(kMaxOggFrames / 48000) + " s a clip may last");
     return nullptr;
+  }
+  if (declared > kStreamFromSeconds * info.sample_rate) {
+    // Music: kept compressed and decoded while it plays.
+    auto owned = std::make_shared<const std::vector<std::byte>>(bytes.begin(), bytes.end());
+    const int channels = info.channels;
+    return AudioClip::CreateStreamed(
+        std::move(name), channels, static_cast<int>(info.sample_rate), declared,
+        [owned, channels] { return std::make_unique<OggStream>(owned, channels); }, error);
   }
   samples.reserve(static_cast<size_t>(declared) * static_cast<size_t>(info.channels));
   std::vector<short> chunk(4096 * static_cast<size_t>(info.channels));

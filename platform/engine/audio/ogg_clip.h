@@ -1,5 +1,6 @@
 #pragma once
-// Ogg Vorbis clips, decoded whole into 16-bit PCM (effects, steps, ambience beds).
+// Ogg Vorbis clips: short ones decoded whole into 16-bit PCM (effects, steps, ambience beds), long
+// ones (music) kept compressed and decoded while they play.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,8 +15,11 @@ namespace engine {
 // Largest Ogg file read, and most decoded frames kept: a few minutes of stereo at 48 kHz.
 inline constexpr size_t kMaxOggFileBytes = size_t{32} << 20;
 inline constexpr size_t kMaxOggFrames = size_t{48000} * 60 * 8;
+// Clips declaring more than this many seconds are streamed.
+inline constexpr unsigned kStreamFromSeconds = 45;
 
-// Decodes an Ogg Vorbis image already in memory, mono or stereo. A stream cut short (its last
+// Decodes an Ogg Vorbis image already in memory, mono or stereo (a long one becomes a streamed
+// clip over a copy of the bytes: AudioClip::Streamed). A stream cut short (its last
 // page missing or incomplete), a header that is not Vorbis, more than two channels or more than
 // kMaxOggFrames give nullptr and a one-line reason in *error. Never reads outside `bytes`.
 std::shared_ptr<const AudioClip> ParseOgg(std::span<const std::byte> bytes, std::string name, std::string* error);
