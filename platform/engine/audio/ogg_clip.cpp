@@ -1,5 +1,6 @@
 #include "platform/engine/audio/ogg_clip.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,29 +19,73 @@ void SetError(std::string* error, std::string message) {
 
 uint8_t ByteAt(std::span<const std::byte> bytes, size_t i) { return std::to_integer<uint8_t>(bytes[i]); }
 
-// True when the stream's final page is whole and marked as the end of the stream: a download or
-// copy cut short loses it, while the decoder would quietly return the part it got.
-bool EndsWithLastPage(std::span<const std::byte> bytes) {
-  constexpr size_t kHeader = 27;
-  if (bytes.size() < kHeader) return false;
-  for (size_t start = bytes.size() - kHeader + 1; start-- > 0;) {
-    if (ByteAt(bytes, start) != 'O' || ByteAt(bytes, start + 1) != 'g' || ByteAt(bytes, start + 2) != 'g' ||
-        ByteAt(bytes, start + 3) != 'S') {
-      continue;
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, over the page with its
+// checksum field as zeros.
+uint32_t PageCrc(std::span<const std::byte> page) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
+      t[i] = r;
     }
-    const size_t segments = ByteAt(bytes, start + 26);
-    if (start + kHeader + segments > bytes.size()) return false;
-    size_t body = 0;
-    for (size_t s = 0; s < segments; ++s) body += ByteAt(bytes, start + kHeader + s);
-    const bool endOfStream = (ByteAt(bytes, start + 5) & 0x04) != 0;
-    return endOfStream && start + kHeader + segments + body == bytes.size();
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page.size(); ++i) {
+    const uint8_t byte = (i >= 22 && i < 26) ? 0 : ByteAt(page, i);
+    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
   }
-  return false;
+  return crc;
+}
+
+// Walks the stream page by page before any decoding: every page whole, in order, with its
+// checksum right, and the last one marked as the end of the stream. A file cut short or damaged
+// anywhere is refused here, before the decoder (which trusts what it reads) sees it. Empty when
+// sound, else what is wrong.
+std::string CheckPages(std::span<const std::byte> bytes) {
+  constexpr size_t kHeader = 27;
+  size_t at = 0;
+  bool last = false;
+  while (at < bytes.size()) {
+    if (last) return "bytes after the end of the stream";
+    if (bytes.size() - at < kHeader || ByteAt(bytes, at) != 'O' || ByteAt(bytes, at + 1) != 'g' ||
+        ByteAt(bytes, at + 2) != 'g' || ByteAt(bytes, at + 3) != 'S' || ByteAt(bytes, at + 4) != 0) {
+      return at == 0 ? "not an Ogg stream" : "the stream is cut short or damaged at byte " + std::to_string(at);
+    }
+    const size_t segments = ByteAt(bytes, at + 26);
+    if (bytes.size() - at < kHeader + segments) return "the stream is cut short (its last page is missing)";
+    size_t body = 0;
+    for (size_t s = 0; s < segments; ++s) body += ByteAt(bytes, at + kHeader + s);
+    const size_t length = kHeader + segments + body;
+    if (bytes.size() - at < length) return "the stream is cut short (its last page is missing)";
+    const auto page = bytes.subspan(at, length);
+    const uint32_t stored = static_cast<uint32_t>(ByteAt(page, 22)) | static_cast<uint32_t>(ByteAt(page, 23)) << 8 |
+                            static_cast<uint32_t>(ByteAt(page, 24)) << 16 | static_cast<uint32_t>(ByteAt(page, 25)) << 24;
+    if (PageCrc(page) != stored) return "a page at byte " + std::to_string(at) + " is damaged (its checksum is wrong)";
+    last = (ByteAt(page, 5) & 0x04) != 0;
+    at += length;
+  }
+  if (!last) return "the stream is cut short (its last page is missing)";
+  return {};
 }
 
 struct VorbisCloser {
   void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
+
+// Every decoder works inside a fixed arena of its own: a hostile header asking for a huge table
+// gets "out of memory" from the decoder instead of reaching the process's allocator.
+constexpr size_t kDecoderArenaBytes = size_t{1} << 20;
+
+// A decoder over `bytes` in its own arena (which must outlive it).
+std::unique_ptr<stb_vorbis, VorbisCloser> OpenDecoder(std::span<const std::byte> bytes, std::vector<char>& arena,
+                                                      int* code) {
+  arena.resize(kDecoderArenaBytes);
+  stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+  return std::unique_ptr<stb_vorbis, VorbisCloser>(stb_vorbis_open_memory(
+      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), code, &alloc));
+}
 
 // A long clip's decoder over the file's bytes, which it shares with the clip.
 class OggStream final : public ClipStream {
@@ -48,8 +93,7 @@ class OggStream final : public ClipStream {
   OggStream(std::shared_ptr<const std::vector<std::byte>> bytes, int channels)
       : bytes_(std::move(bytes)), channels_(channels) {
     int code = 0;
-    vorbis_.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes_->data()),
-                                         static_cast<int>(bytes_->size()), &code, nullptr));
+    vorbis_ = OpenDecoder(*bytes_, arena_, &code);
   }
   size_t Read(std::span<int16_t> out) override {
     if (!vorbis_) return 0;
@@ -69,6 +113,7 @@ class OggStream final : public ClipStream {
  private:
   std::shared_ptr<const std::vector<std::byte>> bytes_;
   int channels_;
+  std::vector<char> arena_;  // declared before the decoder, so it outlives it
   std::unique_ptr<stb_vorbis, VorbisCloser> vorbis_;
 };
 
@@ -84,13 +129,13 @@ std::shared_ptr<const AudioClip> ParseOgg(std::span<const std::byte> bytes, std:
     SetError(error, "too large");
     return nullptr;
   }
-  if (!EndsWithLastPage(bytes)) {
-    SetError(error, "the stream is cut short (its last page is missing)");
+  if (std::string problem = CheckPages(bytes); !problem.empty()) {
+    SetError(error, problem);
     return nullptr;
   }
   int code = 0;
-  std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(stb_vorbis_open_memory(
-      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &code, nullptr));
+  std::vector<char> arena;
+  auto vorbis = OpenDecoder(bytes, arena, &code);
   if (!vorbis) {
     SetError(error, "not a Vorbis stream the decoder can read (error " + std::to_string(code) + ")");
     return nullptr;

@@ -81,6 +81,28 @@ TEST(OggClip, BadFilesGiveOneMessageNamingTheFile) {
   }
 }
 
+TEST(OggClip, AHeaderAskingForHugeTablesIsRefusedInsideTheDecodersOwnMemory) {
+  // Found by the fuzz target: the decoder once asked the allocator for 16 EB.
+  std::string error;
+  EXPECT_EQ(engine::LoadOgg(kData / "huge_table.ogg", &error), nullptr);
+  EXPECT_NE(error.find("huge_table.ogg"), std::string::npos) << error;
+}
+
+TEST(OggClip, ADamagedPageIsRefusedBeforeTheDecoderReadsIt) {
+  // Found by the fuzz target: a few changed bytes in a header page crashed the decoder itself.
+  std::string error;
+  EXPECT_EQ(engine::LoadOgg(kData / "damaged_page.ogg", &error), nullptr);
+  EXPECT_NE(error.find("damaged_page.ogg"), std::string::npos) << error;
+  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+  // One byte changed in the middle of a good file is found the same way.
+  testsupport::TempFolder folder;
+  std::string bytes = ReadAll(kData / "tone_stereo.ogg");
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+  Write(folder.path() / "flipped.ogg", bytes);
+  EXPECT_EQ(engine::LoadOgg(folder.path() / "flipped.ogg", &error), nullptr);
+  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+}
+
 TEST(OggClip, MoreThanTwoChannelsIsRefused) {
   std::string error;
   EXPECT_EQ(engine::LoadOgg(kData / "tone_three_channels.ogg", &error), nullptr);
@@ -92,7 +114,8 @@ TEST(OggClip, EveryPrefixOfAStreamIsRefusedWithoutReadingPastIt) {
   // Each cut is its own exact-size buffer, so a read past its end is a sanitizer error.
   for (size_t cut = 0; cut < good.size(); cut += 97) {
     std::vector<std::byte> bytes(cut);
-    std::memcpy(bytes.data(), good.data(), cut);
+    std::transform(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut), bytes.begin(),
+                   [](char c) { return static_cast<std::byte>(c); });
     std::string error;
     EXPECT_EQ(engine::ParseOgg(bytes, "cut", &error), nullptr) << cut;
   }
