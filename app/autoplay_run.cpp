@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <thread>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 
 #include "app/frame_pacer.h"
 #include "app/replay_settings.h"
 #include "bot/autoplay.h"
+#include "game/combat_sounds.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
 #include "platform/engine/base/heap.h"
@@ -28,6 +30,15 @@ constexpr auto kMenuWallClockLimit = std::chrono::seconds(180);
 
 enum class MissionEnd { Result, Stuck, Broken, Closed };
 
+// A run with sound logs each sound the fights play, timed from when the output opened, so a
+// recording of the output (OpenAL Soft's wave writer) can be checked against it.
+std::chrono::steady_clock::time_point soundStart;
+
+void LogSound(std::string_view slot, float distance) {
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - soundStart).count();
+  std::printf("sound t=%.3f slot=%.*s distance=%.1f\n", t, static_cast<int>(slot.size()), slot.data(), distance);
+}
+
 struct Summary {
   int level = 0;
   bool won = false;
@@ -44,6 +55,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
                        bool windowed, Summary& summary) {
   engine::RuntimeConfig config;
   config.contentDir = contentDir;
+  config.libraryContentDir = SF_LIBRARY_CONTENT_DIR;
   config.dataDir = options.dataDir;
   config.seed = seed;
   config.deterministicLoadFrames = kReplayLoadFrames;
@@ -55,6 +67,10 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   engine::EngineServiceOptions services;
   services.audio = options.sound ? engine::AudioBackendChoice::OpenAL : engine::AudioBackendChoice::Silent;
   engine::AddEngineServices(runtime, services);
+  if (options.sound) {
+    soundStart = std::chrono::steady_clock::now();
+    game::CombatSounds::playObserver = &LogSound;
+  }
 
   // The level buttons open up to the saved progress; a level past it needs the progress set.
   engine::KeyStore& keys = runtime.keys();
@@ -78,7 +94,10 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
     shown = window::GameWindow::Open(runtime, problem);
     if (!shown) std::cerr << "squadfire: " << problem << "; the bot plays headless\n";
   }
+  // Paced to the clock when watched or heard (the sound output mixes in real time); the frames
+  // stay the fixed ones of a headless run, so a seed plays the same mission either way.
   FramePacer pacer(options.frameTime);
+  const bool paced = shown || options.sound;
   const game::LevelRow* row = game::FindLevelRow(level);
   const long frameLimit = static_cast<long>((row->timeLimitSeconds + kSecondsAfterTheLimit) / options.frameTime);
   const auto menuDeadline = std::chrono::steady_clock::now() + kMenuWallClockLimit;
@@ -101,10 +120,10 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
     }
     if (shown) {
       if (!shown->ShowFrame(options.frameTime)) return MissionEnd::Closed;
-      pacer.Wait();
     } else {
       runtime.Frame(options.frameTime);
     }
+    if (paced) pacer.Wait();
     ++summary.frames;
   }
   std::cerr << "squadfire: autoplay of level " << level << " seed " << seed << " found no result panel after "

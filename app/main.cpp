@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   if (options.autoplay) return app::RunAutoplay(options, options.contentDir.value_or(DefaultContentDir()), windowed);
   engine::RuntimeConfig config;
   config.contentDir = options.contentDir.value_or(DefaultContentDir());
+  config.libraryContentDir = SF_LIBRARY_CONTENT_DIR;
   config.dataDir = options.dataDir;
   config.seed = options.seed;
   // Headless runs are replays of their seed (0 when none is given): background loads switch in

@@ -4,13 +4,17 @@
 #include "ads/reward_events.h"
 #include "camera/camera_control.h"
 #include "effects/effects_setup.h"
+#include "game/combat_sounds.h"
 #include "game/drag_code.h"
+#include "game/footsteps.h"
 #include "game/game_manager.h"
 #include "game/gun_selection_script.h"
 #include "game/level_controller.h"
 #include "game/level_selection_script.h"
 #include "game/main_menu_script.h"
 #include "game/panel_closer.h"
+#include "game/reply_subtitles.h"
+#include "game/scene_music.h"
 #include "game/scene_switches.h"
 #include "game/saved_keys.h"
 #include "game/sound_manager.h"
@@ -59,6 +63,10 @@ void RegisterGameComponents() {
 
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<SoundManager>("SoundManager");
+  registry.Register<CombatSounds>("CombatSounds");
+  registry.Register<Footsteps>("Footsteps");
+  registry.Register<SceneMusic>("SceneMusic");
+  registry.Register<ReplySubtitles>("ReplySubtitles");
   registry.Register<GameController>("GameController");
   // The screens.
   registry.Register<SplasScript>("SplasScript");
@@ -73,9 +81,11 @@ void RegisterGameComponents() {
 
   soldiers::SubscribeSoldierCounted(&CountKilledSoldier);
   ads::SubscribeRewardedVideoEnded(&BookRewardedVideo);
+  SubscribeCombatSounds();
 
   engine::RegisterSingletonReset(&GameManager::ResetForNewRuntime);
   engine::RegisterSingletonReset(&SoundManager::ResetForNewRuntime);
+  engine::RegisterSingletonReset(&CombatSounds::ResetForNewRuntime);
 }
 
 }  // namespace game

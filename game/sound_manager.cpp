@@ -32,6 +32,35 @@ void SoundManager::PlayBgSound() {
   if (BgSound) BgSound->volume = 1;
 }
 
+void SoundManager::PlayTrack(const engine::AudioClipRef& track) {
+  pendingTrack_ = track;
+  StartPendingTrack();
+}
+
+void SoundManager::OnUpdate() {
+  if (!pendingTrack_.empty()) StartPendingTrack();
+}
+
+void SoundManager::StartPendingTrack() {
+  auto* audio = runtime().service<engine::AudioService>();
+  if (!BgSound || !audio || pendingTrack_.empty()) {
+    pendingTrack_ = {};
+    return;
+  }
+  if (BgSound->clip.path == pendingTrack_.path && BgSound->isPlaying()) {
+    pendingTrack_ = {};
+    return;
+  }
+  if (!audio->ClipSoon(pendingTrack_)) {
+    if (!audio->Loading(pendingTrack_)) pendingTrack_ = {};  // it failed: the current track plays on
+    return;
+  }
+  BgSound->clip = pendingTrack_;
+  BgSound->loop = true;
+  BgSound->Play();
+  pendingTrack_ = {};
+}
+
 void SoundManager::Describe(engine::Describer<SoundManager>& d) {
   d.Field("BgSound", &SoundManager::BgSound);
   d.Field("ButtonClickedSound", &SoundManager::ButtonClickedSound);

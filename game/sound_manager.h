@@ -22,12 +22,22 @@ class SoundManager : public engine::Component {
   // Silences the music without stopping it, so PlayBgSound resumes where it has reached.
   void StopBgMusic();
   void PlayBgSound();
+  // Puts `track` on the music source, looping whole from its start, unless it is already the
+  // track playing. The music's volume is left as it is: music the game silenced stays silent.
+  // A long track is read off the frame: the current one plays on until it is ready. A track
+  // that does not load leaves the current one playing.
+  void PlayTrack(const engine::AudioClipRef& track);
 
   static void Describe(engine::Describer<SoundManager>& d);
   static void ResetForNewRuntime() { instance = nullptr; }
 
+ private:
+  void StartPendingTrack();
+  engine::AudioClipRef pendingTrack_;
+
  protected:
   void OnCreated() override;
+  void OnUpdate() override;
   void OnDestroyed() override;
 };
 

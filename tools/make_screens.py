@@ -61,9 +61,16 @@ def sound_manager():
         {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]}
 
 
+def scene_music():
+    """The screens' music: the menu track from the build's sound library (the sound object's own
+    clip plays until it loads)."""
+    return {"name": "SceneMusic", "components": [{"type": "SceneMusic", "track": "sounds/library/music_menu.ogg"}]}
+
+
 def singleton_objects():
-    """The persistent objects every directly startable scene holds a copy of, in this order."""
-    return [sound_manager(), ad_manager(), gpg_manager_object()]
+    """The persistent objects every directly startable scene holds a copy of, in this order, and
+    the scene's music."""
+    return [sound_manager(), ad_manager(), gpg_manager_object(), scene_music()]
 
 
 # --- Building blocks -----------------------------------------------------------------------------
@@ -153,6 +160,44 @@ def splash():
 
 # --- Main menu -----------------------------------------------------------------------------------
 
+def credit_lines():
+    """One line per author group of content/third_party.json, the manifest of shipped files."""
+    import json
+    import os
+    manifest = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "third_party.json")
+    groups = {}
+    for row in json.load(open(manifest, encoding="utf-8"))["files"]:
+        kind = "Music" if row["file"].startswith("sounds/library/music_") else "Sounds"
+        key = (kind, row["package"], row["author"], row["licence"])
+        groups[key] = groups.get(key, 0) + 1
+    lines = []
+    for (kind, package, author, licence), count in sorted(groups.items()):
+        lines.append("%s: %d files from %s, %s" % (kind, count, package, licence.replace("-", " ")))
+        lines.append(author)
+    return lines + ["Every file, its source and changes: THIRD_PARTY.md"]
+
+
+def credits_panel():
+    """CREDITS: who made the sounds and music the game ships, from the manifest."""
+    lines = [label("Line%d" % i, text, (1180, 36), (0, 120 - i * 44 - (i // 2) * 8), font=19 if i % 2 else 22)
+             for i, text in enumerate(credit_lines())]
+    closer = {"type": "PanelCloser", "hide": ["Canvas/CreditsPanel"], "show": ["Canvas/DragArea"]}
+    result = panel("CreditsPanel", "CREDITS", lines + [
+        button("BackButton", "BACK", [call("Canvas/CreditsPanel", "PanelCloser", "Close")], (0, -290))])
+    result["components"].append(closer)
+    # Nearly opaque: lines of small text need a calm ground.
+    result["components"][1]["color"] = [0.03, 0.04, 0.06, 0.96]
+    return result
+
+
+def credits_button():
+    opener = {"type": "PanelCloser", "hide": ["Canvas/DragArea"], "show": ["Canvas/CreditsPanel"]}
+    result = button("CreditsButton", "CREDITS", [call("Canvas/CreditsButton", "PanelCloser", "Close")], (0, -300),
+                    size=(240, 60))
+    result["components"].append(opener)
+    return result
+
+
 def main_menu():
     def menu(operation):
         return [call(MENU_CONTROLLER, "mainmenuscript", operation)]
@@ -196,6 +241,8 @@ def main_menu():
             button("ExitButton", "EXIT", menu("exitbutton"), (-560, 300), size=(120, 60)),
             exit_panel,
             settings_panel("Canvas/SettingsPanel"),
+            credits_button(),
+            credits_panel(),
         ]),
     ])
 

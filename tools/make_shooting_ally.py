@@ -74,7 +74,9 @@ ALLY_VOICE = {"followFx1": "sounds/npc_follow1.wav", "followFx2": "sounds/npc_fo
               "jokeFx": "sounds/npc_joke1.wav", "jokeFx2": "sounds/npc_joke2.wav"}
 ENEMY_VOICE = {"tauntSnds": ["sounds/npc_taunt%d.wav" % n for n in (1, 2, 3)],
                "alertSnds": ["sounds/npc_alert%d.wav" % n for n in (1, 2)]}
-FOOTSTEPS = ["sounds/npc_step%d.wav" % n for n in (1, 2, 3)]
+# Recorded steps on earth and the allies' gun, from the build's sound library.
+FOOTSTEPS = ["sounds/library/step_ground_%d.ogg" % n for n in (1, 2, 3, 4)]
+NPC_FIRE_SOUND = "sounds/library/fire_smg.ogg"
 
 
 def npc(path, name, position, ai, color, yaw=0):
@@ -92,7 +94,7 @@ def npc(path, name, position, ai, color, yaw=0):
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "Animator", "preset": "npc"},
                 {"type": "CharacterDamage", "hitPoints": 100},
-                {"type": "NPCAttack", "damage": 6, "fireFx": path + "/" + name, "fireSound": "sounds/npc_shot.wav"},
+                {"type": "NPCAttack", "damage": 6, "fireFx": path + "/" + name, "fireSound": NPC_FIRE_SOUND},
                 agent]}
 
 
@@ -186,6 +188,11 @@ def level_box(size, center=(0, 0, 0)):
     return {"type": "BoxCollider", "size": list(size), "center": list(center), "isStatic": True}
 
 
+def footsteps():
+    """Steps by stride on the surface under the feet (the level's colliders)."""
+    return {"type": "Footsteps", "groundMask": LEVEL_MASK}
+
+
 def player():
     """The player: its capsule, feet, stance, controls and view state, placed by the level
     controller on the level's spawn marker."""
@@ -206,7 +213,8 @@ def player():
                 {"type": "PlayerBody", "model": "Player/Body"},
                 {"type": "PlayerMover"},
                 # The use ray: orders to the allies looked at, and the move order.
-                {"type": "PlayerOrders", "useIcon": "Canvas/Crosshair/UseIcon"}],
+                {"type": "PlayerOrders", "useIcon": "Canvas/Crosshair/UseIcon"},
+                footsteps()],
             "children": [
                 {"name": "Body", "active": False,
                  "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8],
@@ -319,7 +327,8 @@ def soldier(level_path, index, position):
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "SoldierHealth", "health": 100},
                 dict({"type": "SoldierAI"}, **SOLDIER_AI),
-                {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"}],
+                {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"},
+                footsteps()],
             "children": [soldier_map_marker()]}
 
 
@@ -502,10 +511,42 @@ def boundary(place):
             prop("BoundEast", x1, (z0 + z1) / 2, (1, height, z1 - z0), color)]
 
 
+# What each kind of prop is made of (the mesh renderer's `surface`: impacts and steps sound by
+# it): 0 ground, 1 grass, 2 concrete, 3 metal, 4 wood. Kinds not listed are concrete.
+SURFACE_GROUND, SURFACE_GRASS, SURFACE_CONCRETE, SURFACE_METAL, SURFACE_WOOD = range(5)
+PROP_SURFACES = {"Crate": SURFACE_WOOD, "Shed": SURFACE_WOOD, "Stall": SURFACE_WOOD, "Wagon": SURFACE_WOOD,
+                 "Tree": SURFACE_WOOD, "Booth": SURFACE_WOOD, "Stack": SURFACE_WOOD,
+                 "FuelTank": SURFACE_METAL, "Shelf": SURFACE_METAL, "Car": SURFACE_METAL, "AirUnit": SURFACE_METAL,
+                 "WaterTank": SURFACE_METAL, "Container": SURFACE_METAL, "Machine": SURFACE_METAL,
+                 "SignalBox": SURFACE_METAL, "Bollard": SURFACE_METAL, "Barrier": SURFACE_METAL,
+                 "Sandbags": SURFACE_GROUND, "Rubble": SURFACE_GROUND}
+# The floor of each kind of place.
+PLACE_SURFACES = {"forest": SURFACE_GRASS, "yard": SURFACE_GROUND, "trenches": SURFACE_GROUND,
+                  "village": SURFACE_GROUND, "compound": SURFACE_GROUND, "docks": SURFACE_WOOD,
+                  "depot": SURFACE_GROUND}
+
+
+# The bed of sound under each kind of place, from the build's sound library: wind in the open,
+# a town's murmur, machinery, water. Quiet, so the fight stays on top.
+PLACE_AMBIENCE = {"streets": "town", "market": "town", "parking": "town", "rooftops": "town",
+                  "warehouse": "industrial", "factory": "industrial", "depot": "industrial", "docks": "water"}
+
+
+def ambience(place):
+    clip = "sounds/library/ambience_%s.ogg" % PLACE_AMBIENCE.get(place, "open")
+    return {"name": "Ambience", "components": [
+        {"type": "AudioSource", "clip": clip, "loop": True, "playOnAwake": True, "volume": 0.35}]}
+
+
+def prop_surface(name):
+    return PROP_SURFACES.get(name.rstrip("0123456789"), SURFACE_CONCRETE)
+
+
 def prop_object(p):
     size = p["size"]
     return {"name": p["name"], "position": [p["x"], p["y"], p["z"]], "rotation": [0, p["yaw"], 0],
-            "components": [{"type": "MeshRenderer", "shape": 0, "color": p["color"], "size": size, "offset": [0, size[1] / 2, 0]},
+            "components": [{"type": "MeshRenderer", "shape": 0, "color": p["color"], "size": size, "offset": [0, size[1] / 2, 0],
+                            "surface": prop_surface(p["name"])},
                            level_box(size, [0, size[1] / 2, 0])]}
 
 
@@ -612,13 +653,15 @@ def level_layout(level, target):
     # The ground's colour; no collider, the shared floor carries the player.
     children.append({"name": "Ground", "position": [0, 0.01, (BOUND_Z[0] + BOUND_Z[1]) / 2],
                      "components": [{"type": "MeshRenderer", "shape": 0, "color": GROUND[place],
-                                     "size": [2 * BOUND_X, 0.01, BOUND_Z[1] - BOUND_Z[0]]}]})
+                                     "size": [2 * BOUND_X, 0.01, BOUND_Z[1] - BOUND_Z[0]],
+                                     "surface": PLACE_SURFACES.get(place, SURFACE_CONCRETE)}]})
     for i, at in enumerate(soldiers_at):
         children.append(soldier(path, i, [at[0], 0, at[1]]))
     children.append({"name": "Waypoints", "components": [{"type": "WaypointGroup"}],
                      "children": [{"name": "P%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(waypoints)]})
     children += lights(level, path, soldiers_at, rng)
     children += level_npcs(level, path)
+    children.append(ambience(place))
     return {"name": name, "active": False, "children": children}
 
 
@@ -730,6 +773,14 @@ def fail_cause_label():
     return label("FailCause", "", (0.5, 0.668), (700, 44), font=34, color=(1, 0.85, 0.3, 1))
 
 
+def subtitle_line():
+    """The allies' replies as one line of text low on the screen, shown by the ReplySubtitles on
+    the canvas while a reply plays."""
+    return {"name": "Subtitle", "active": False,
+            "components": [rect((0.5, 0.2), (0.5, 0.2), (900, 48)),
+                           {"type": "Label", "text": "", "fontSize": 30, "color": [1, 1, 0.85, 1]}]}
+
+
 def scene():
     levels = [level_layout(n, target) for n, target in enumerate(KILL_TARGETS)]
     spawns = [spawn_point(n) for n in range(len(KILL_TARGETS))]
@@ -803,6 +854,8 @@ def scene():
                    fail_cause_label()]),
     ]
 
+    hud.append(subtitle_line())
+
     controller = {
         "type": "GameController",
         "Env": "Env",
@@ -828,6 +881,11 @@ def scene():
             {"type": "SoundManager", "BgSound": "SoundManager", "ButtonClickedSound": "sounds/click.wav"}]},
         scene_objects.ad_manager(),
         scene_objects.gpg_manager_object(),
+        # The fights heard: shots, reloads, impacts, near misses, confirmations; ducks the music.
+        {"name": "CombatSounds", "components": [{"type": "CombatSounds"}]},
+        # A battle track by level, on the sound object's music source.
+        {"name": "SceneMusic", "components": [{"type": "SceneMusic", "levelTracks": [
+            "sounds/library/music_battle1.ogg", "sounds/library/music_battle2.ogg"]}]},
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1.1}]},
         scene_objects.sky_object(),
         {"name": "Env", "position": [0, -0.1, 0],
@@ -841,7 +899,8 @@ def scene():
         {"name": "Spawnpoints", "children": spawns},
         player(),
         camera_rig(),
-        {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0))], "children": hud},
+        {"name": "Canvas", "components": [rect((0, 0), (1, 1), (0, 0)),
+                                          {"type": "ReplySubtitles", "line": "Canvas/Subtitle"}], "children": hud},
     ], "settings": {"navigation": NAVIGATION}}
 
 

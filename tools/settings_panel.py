@@ -3,13 +3,13 @@
 settings_panel(path) returns the panel object (inactive until opened) for a scene object at
 `path` (its bindings name themselves by path); open_binding(path) is the binding a button uses to
 open it. In sections: sound and look on the left (master volume, music volume, look sensitivity,
-field of view, each with - and + buttons), display on the right (invert look, fullscreen, vsync, the map's north up
-as toggles), graphics in a row below (the preset stepped in turn, shadows, render scale); BACK closes
+field of view, each with - and + buttons), display on the right (invert look, fullscreen, vsync, the map's north up,
+subtitles as toggles), graphics in a row below (the preset stepped in turn, shadows, render scale); BACK closes
 it. Every
 button is 64 reference pixels high (of 720), a thumb-sized target.
 """
 
-ROW_HEIGHT = 84
+ROW_HEIGHT = 76
 BUTTON = 64
 
 
@@ -48,9 +48,10 @@ def settings_panel(path, name="SettingsPanel"):
     toggles = [("InvertLook", "INVERT LOOK", "ToggleInvertLook"),
                ("Fullscreen", "FULLSCREEN", "ToggleFullscreen"),
                ("Vsync", "VSYNC", "ToggleVsync"),
-               ("MinimapNorthUp", "MAP NORTH UP", "ToggleMinimapNorthUp")]
+               ("MinimapNorthUp", "MAP NORTH UP", "ToggleMinimapNorthUp"),
+               ("Subtitles", "SUBTITLES", "ToggleSubtitles")]
     children = [_label("Title", "SETTINGS", (600, 80), (0, 285), font=52)]
-    top = 150
+    top = 165
     left, right = -300, 300
     children += [_section("SoundSection", "SOUND AND LOOK", (left, top + 60)),
                  _section("DisplaySection", "DISPLAY", (right, top + 60))]
@@ -70,7 +71,7 @@ def settings_panel(path, name="SettingsPanel"):
             _label(key + "Value", "", (150, BUTTON), (right + 130, y), font=28),
         ]
     # Graphics: one row under both columns.
-    graphics = -215
+    graphics = -255
     children += [
         _section("GraphicsSection", "GRAPHICS", (0, graphics + 62), size=(600, 40)),
         _label("GraphicsPresetName", "PRESET", (160, BUTTON), (-520, graphics), font=24),
@@ -84,7 +85,7 @@ def settings_panel(path, name="SettingsPanel"):
         _label("RenderScaleValue", "", (110, BUTTON), (380, graphics), font=28),
         _button("RenderScaleUp", "+", path, "RenderScaleUp", (BUTTON, BUTTON), (470, graphics)),
     ]
-    children.append(_button("BackButton", "BACK", path, "Close", (260, BUTTON), (0, -305)))
+    children.append(_button("BackButton", "BACK", path, "Close", (260, BUTTON), (0, -322)))
     # Translucent: the panel it opened from shows dimmed behind it.
     return {"name": name, "active": False,
             "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],

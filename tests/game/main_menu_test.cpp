@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "game/main_menu_script.h"
 #include "game/sound_manager.h"
@@ -115,6 +117,41 @@ TEST_F(MainMenuTest, RateUsKeepsTheLinkItOpened) {
   menu().Amazon = false;
   Tap("Canvas/RateUsButton");
   EXPECT_EQ(menu().rateUs, "https://play.google.com/store/apps/details?id=com.squadfire.game");
+}
+
+}  // namespace
+
+namespace {
+
+class CreditsPanelTest : public gametest::ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    Open("MainMenu");
+  }
+};
+
+TEST_F(CreditsPanelTest, CreditsShowEveryAuthorAndLicenceOfTheManifestAndBackCloses) {
+  ASSERT_FALSE(shown("Canvas/CreditsPanel"));
+  Tap("Canvas/CreditsButton");
+  ASSERT_TRUE(shown("Canvas/CreditsPanel"));
+  EXPECT_FALSE(shown("Canvas/DragArea")) << "a drag on the credits must not turn the showcase";
+  std::string all;
+  for (int i = 0; shown("Canvas/CreditsPanel/Line" + std::to_string(i)); ++i) {
+    all += text("Canvas/CreditsPanel/Line" + std::to_string(i)) + "\n";
+  }
+  std::ifstream in(testsupport::ProjectContentDir() / "third_party.json");
+  const auto manifest = nlohmann::json::parse(in)["files"];
+  ASSERT_FALSE(manifest.empty());
+  for (const auto& row : manifest) {
+    SCOPED_TRACE(row["file"].get<std::string>());
+    EXPECT_NE(all.find(row["author"].get<std::string>()), std::string::npos);
+    EXPECT_NE(all.find(row["package"].get<std::string>()), std::string::npos);
+  }
+  EXPECT_NE(all.find("THIRD_PARTY.md"), std::string::npos);
+  Tap("Canvas/CreditsPanel/BackButton");
+  EXPECT_FALSE(shown("Canvas/CreditsPanel"));
+  EXPECT_TRUE(shown("Canvas/DragArea"));
 }
 
 }  // namespace

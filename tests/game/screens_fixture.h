@@ -23,6 +23,7 @@ class ScreensTest : public testsupport::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     config_.contentDir = testsupport::ProjectContentDir();
+    config_.libraryContentDir = testsupport::LibraryContentDir();
     ShareNavigationCache(config_.dataDir.value());
     Restart();
   }

@@ -16,6 +16,7 @@ class GameTest : public EngineTest {
   // Scenes of the project; WriteScene still adds scenes of the test's own next to them.
   void UseProjectContent() {
     config_.contentDir = ProjectContentDir();
+    config_.libraryContentDir = LibraryContentDir();
     Restart();
   }
 };

@@ -11,6 +11,8 @@ std::filesystem::path ProjectContentDir() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
 }
 
+std::filesystem::path LibraryContentDir() { return SF_LIBRARY_CONTENT_DIR; }
+
 void RuntimeTest::SetUp() {
   config_.contentDir = folder_.path() / "content";
   config_.dataDir = folder_.path() / "data";

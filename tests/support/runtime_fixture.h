@@ -19,6 +19,8 @@ namespace testsupport {
 
 // The project's own content folder (scenes, sounds, build settings); SF_CONTENT_DIR overrides it.
 std::filesystem::path ProjectContentDir();
+// The build's content step output (recorded sounds from installed packages).
+std::filesystem::path LibraryContentDir();
 
 class RuntimeTest : public ::testing::Test {
  protected:

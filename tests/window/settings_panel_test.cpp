@@ -151,8 +151,8 @@ TEST_F(SettingsPanelTest, PanelButtonsFitOnScreenApartAndBigAt16by9And19point5by
   RunFrames(1);
   const std::vector<Set> sets = {{"pause panel", pauseButtons}, {"settings panel", ButtonsUnder(kSettings)}};
   ASSERT_EQ(sets[0].buttons.size(), 4u);
-  // 4 x (- and +), 4 toggles; graphics: the preset, shadows, render scale - and +; back
-  ASSERT_EQ(sets[1].buttons.size(), 17u);
+  // 4 x (- and +), 5 toggles; graphics: the preset, shadows, render scale - and +; back
+  ASSERT_EQ(sets[1].buttons.size(), 18u);
   for (const Screen& screen : screens) {
     for (const Set& set : sets) {
       SCOPED_TRACE(std::string(screen.name) + " " + set.name);

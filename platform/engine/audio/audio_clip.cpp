@@ -187,6 +187,7 @@ std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int channel
   clip->channels_ = channels;
   clip->sampleRate_ = sampleRate;
   clip->samples_ = std::move(samples);
+  clip->frames_ = clip->samples_.size() / static_cast<size_t>(channels);
   if (channels == 2) {
     const size_t frames = clip->FrameCount();
     clip->monoDownmix_.resize(frames);
@@ -195,6 +196,25 @@ std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int channel
       clip->monoDownmix_[i] = static_cast<int16_t>(sum / 2);
     }
   }
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::CreateStreamed(std::string name, int channels, int sampleRate,
+                                                           size_t frames, StreamOpener open, std::string* error) {
+  if (channels != 1 && channels != 2) {
+    SetError(error, "clip '" + name + "': channel count must be 1 or 2, not " + std::to_string(channels));
+    return nullptr;
+  }
+  if (sampleRate <= 0 || frames == 0 || !open) {
+    SetError(error, "clip '" + name + "': a streamed clip needs a sample rate, frames and a stream");
+    return nullptr;
+  }
+  std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->name_ = std::move(name);
+  clip->channels_ = channels;
+  clip->sampleRate_ = sampleRate;
+  clip->frames_ = frames;
+  clip->open_ = std::move(open);
   return clip;
 }
 

@@ -4,12 +4,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// Decodes a long clip piece by piece while it plays, so it never sits in memory whole. One per
+// voice; used on the audio system's thread only.
+class ClipStream {
+ public:
+  virtual ~ClipStream() = default;
+  // Fills `out` with up to out.size() / channels whole frames (interleaved); returns the frames
+  // written, fewer than asked at the end of the clip (or where a damaged stream stops).
+  virtual size_t Read(std::span<int16_t> out) = 0;
+  // Back to the first frame; false when the stream cannot go back.
+  virtual bool Restart() = 0;
+};
 
 class AudioClip {
  public:
@@ -18,6 +31,14 @@ class AudioClip {
   // otherwise returns nullptr and says why in *error (when error is not null).
   static std::shared_ptr<const AudioClip> Create(std::string name, int channels, int sampleRate,
                                                  std::vector<int16_t> samples, std::string* error);
+  // A clip of `frames` frames decoded while it plays: `open` makes a fresh stream at its start.
+  // Samples() and MonoSamples() are empty for it; the backends stream it.
+  using StreamOpener = std::function<std::unique_ptr<ClipStream>()>;
+  static std::shared_ptr<const AudioClip> CreateStreamed(std::string name, int channels, int sampleRate,
+                                                         size_t frames, StreamOpener open, std::string* error);
+  bool Streamed() const { return static_cast<bool>(open_); }
+  // A new stream at the clip's start; null for a clip held whole.
+  std::unique_ptr<ClipStream> OpenStream() const { return open_ ? open_() : nullptr; }
 
   // Name the game refers to it by (a WAV file's stem, e.g. "click").
   const std::string& Name() const { return name_; }
@@ -26,7 +47,7 @@ class AudioClip {
   int SampleRate() const { return sampleRate_; }
   // Interleaved samples, Channels() per frame.
   const std::vector<int16_t>& Samples() const { return samples_; }
-  size_t FrameCount() const { return samples_.size() / static_cast<size_t>(channels_); }
+  size_t FrameCount() const { return frames_; }
   // Duration in seconds.
   double Length() const { return static_cast<double>(FrameCount()) / sampleRate_; }
 
@@ -42,6 +63,8 @@ class AudioClip {
   int sampleRate_ = 0;
   std::vector<int16_t> samples_;
   std::vector<int16_t> monoDownmix_;  // empty for a mono clip
+  size_t frames_ = 0;
+  StreamOpener open_;  // set for a streamed clip
 };
 
 // Reads a RIFF/WAVE image already in memory: PCM 8, 16, 24 or 32-bit integer or 32-bit float,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/base/content_path.h"
+#include "platform/engine/audio/ogg_clip.h"
 
 namespace engine {
 
@@ -28,19 +29,75 @@ AudioService::AudioService(Runtime& runtime, std::unique_ptr<AudioSystem> system
 
 std::shared_ptr<const AudioClip> AudioService::Clip(const AudioClipRef& clip) {
   if (clip.empty()) return nullptr;
+  if (auto pending = loading_.find(clip.path); pending != loading_.end()) {
+    pending->second.wait();  // being read already: wanted now, so wait for that read
+    CollectLoaded();
+  }
   if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
   std::string error;
   std::filesystem::path file;
   std::shared_ptr<const AudioClip> loaded;
-  // The scene's check keeps ".." out; a link inside the content folder may still lead away.
-  error = ResolveContentPath(runtime_.contentDir(), clip.path, file);
-  if (error.empty()) loaded = LoadWav(file, &error);
+  error = ClipFile(clip.path, file);
+  if (error.empty()) loaded = LoadClipFile(file, &error);
   if (!loaded) runtime_.log().Warning("audio clip '" + clip.path + "' not loaded: " + error);
   clips_[clip.path] = loaded;
   return loaded;
 }
 
+std::string AudioService::ClipFile(const std::string& path, std::filesystem::path& file) const {
+  // The scene's check keeps ".." out; a link inside the content folder may still lead away.
+  std::string error = ResolveContentPath(runtime_.contentDir(), path, file);
+  const auto& library = runtime_.config().libraryContentDir;
+  std::error_code ec;
+  if (!library || (error.empty() && std::filesystem::exists(file, ec))) return error;
+  std::filesystem::path built;
+  if (ResolveContentPath(*library, path, built).empty() && std::filesystem::exists(built, ec)) {
+    file = built;
+    return {};
+  }
+  return error;
+}
+
+AudioService::~AudioService() {
+  for (auto& [path, pending] : loading_) pending.wait();
+}
+
+std::shared_ptr<const AudioClip> AudioService::ClipSoon(const AudioClipRef& clip) {
+  if (clip.empty()) return nullptr;
+  CollectLoaded();
+  if (auto found = clips_.find(clip.path); found != clips_.end()) return found->second;
+  if (loading_.count(clip.path) == 0) {
+    std::filesystem::path file;
+    if (const std::string error = ClipFile(clip.path, file); !error.empty()) {
+      runtime_.log().Warning("audio clip '" + clip.path + "' not loaded: " + error);
+      clips_[clip.path] = nullptr;
+      return nullptr;
+    }
+    // The thread reads the file only; the cache and the log stay on this thread.
+    loading_[clip.path] = std::async(std::launch::async, [file] {
+      Loaded out;
+      out.clip = LoadClipFile(file, &out.error);
+      return out;
+    });
+  }
+  return nullptr;
+}
+
+void AudioService::CollectLoaded() {
+  for (auto it = loading_.begin(); it != loading_.end();) {
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    Loaded loaded = it->second.get();
+    if (!loaded.clip) runtime_.log().Warning("audio clip '" + it->first + "' not loaded: " + loaded.error);
+    clips_[it->first] = loaded.clip;
+    it = loading_.erase(it);
+  }
+}
+
 void AudioService::AfterFrame(Runtime& runtime) {
+  if (!loading_.empty()) CollectLoaded();
   // The main camera is searched for only when the one we follow is gone or no longer it.
   SceneObject* camera = listenerCamera_.get();
   if (!camera || !camera->activeInHierarchy() || camera->destroyRequested() || !camera->CompareTag("MainCamera")) {

@@ -2,6 +2,7 @@
 // The scene's audio source component and the engine service behind it: clips loaded from the
 // content folder, a listener that follows the main camera, and the backend's per-frame update.
 
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,14 +37,31 @@ class AudioService final : public EngineService {
   void AfterFrame(Runtime& runtime) override;
 
   AudioSystem& system() { return *system_; }
-  // Loaded once and shared; null (one log line per path) when the file is missing or bad.
+  // Loaded once and shared (WAV or Ogg Vorbis, by extension); null (one log line per path) when
+  // the file is missing or bad.
   std::shared_ptr<const AudioClip> Clip(const AudioClipRef& clip);
+  // Where a clip path's file is, in `file`: under the content folder, else under the build's
+  // library content, kept inside whichever holds it; otherwise why not.
+  std::string ClipFile(const std::string& path, std::filesystem::path& file) const;
+  // The clip when it is loaded; otherwise starts reading it on a thread of its own (once) and
+  // answers null until a later frame has it. For long tracks (music), whose decoding would stall
+  // a frame. A file that fails gives null for good, with the same one log line as Clip.
+  std::shared_ptr<const AudioClip> ClipSoon(const AudioClipRef& clip);
+  // True while ClipSoon is still reading the clip.
+  bool Loading(const AudioClipRef& clip) const { return loading_.count(clip.path) != 0; }
+  ~AudioService() override;
 
  private:
   friend class AudioSource;
   Runtime& runtime_;
   std::unique_ptr<AudioSystem> system_;
   std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
+  struct Loaded {
+    std::shared_ptr<const AudioClip> clip;
+    std::string error;
+  };
+  std::unordered_map<std::string, std::future<Loaded>> loading_;
+  void CollectLoaded();
   std::vector<AudioSource*> sources_;
   Ref<SceneObject> listenerCamera_;
 };

@@ -82,21 +82,27 @@ class AudioSystem {
   float masterVolume() const { return masterVolume_; }
   virtual void SetMusicVolume(float volume) { musicVolume_ = ClampLevel(volume); }
   float musicVolume() const { return musicVolume_; }
+  // A temporary lowering of the music under loud moments (gunfire close by, a spoken reply), on
+  // top of the player's music level: `BgSound`'s own volume is never touched, so music the game
+  // silenced stays silent through any duck. Limited to [0, 1]; 1 is no duck.
+  virtual void SetMusicDuck(float level) { musicDuck_ = ClampLevel(level); }
+  float musicDuck() const { return musicDuck_; }
   // The level a source's main voice is heard at before distance: its volume, times the music
-  // level for music, times the master level. 0 for an invalid id.
+  // level and the duck for music, times the master level. 0 for an invalid id.
   float HeardVolume(AudioSourceId id) const;
 
  protected:
   // The music level for the main voice of a music source, 1 for any other voice: a one-shot
   // played on a music source (a button's click on the sound object) is an effect.
   float GroupVolume(const AudioSourceSettings& settings, bool oneShot) const {
-    return settings.music && !oneShot ? musicVolume_ : 1.0f;
+    return settings.music && !oneShot ? musicVolume_ * musicDuck_ : 1.0f;
   }
   static float ClampLevel(float volume) { return volume >= 0 && volume <= 1 ? volume : (volume > 1 ? 1.0f : 0.0f); }
 
   bool outputPaused_ = false;
   float masterVolume_ = 1.0f;
   float musicVolume_ = 1.0f;
+  float musicDuck_ = 1.0f;
 };
 
 enum class AudioBackendChoice {

@@ -283,6 +283,13 @@ double OpenAlAudio::PlaybackTime(AudioSourceId id) const {
   MakeCurrent();
   const Voice& voice = voices_[source->mainVoice];
   if (!IsSounding(voice)) return 0.0;
+  if (voice.streaming) {
+    ALint offset = 0;  // frames into the first queued buffer
+    alGetSourcei(voice.name, AL_SAMPLE_OFFSET, &offset);
+    const size_t frames = voice.clip->FrameCount();
+    const size_t played = (voice.streaming->framesDone + static_cast<size_t>(std::max(offset, 0))) % frames;
+    return static_cast<double>(played) / voice.clip->SampleRate();
+  }
   ALfloat seconds = 0.0f;
   alGetSourcef(voice.name, AL_SEC_OFFSET, &seconds);
   return seconds;
@@ -342,6 +349,10 @@ void OpenAlAudio::SetListener(const Vec3& position, const Vec3& forward, const V
 
 void OpenAlAudio::Update(double realDeltaSeconds) {
   MakeCurrent();
+  for (int i = 0; i < voices_.Size(); ++i) {
+    Voice& voice = voices_[i];
+    if (voice.active && voice.streaming) RefillStream(voice, sources_.Find(voice.owner));
+  }
   ReleaseEndedVoices();
   if (realDeltaSeconds > 0.0) UpdateVelocities(realDeltaSeconds);
 
@@ -408,11 +419,19 @@ bool OpenAlAudio::StartVoice(AudioSourceId owner, Source& source,
     alSourcef(voice.name, AL_MAX_GAIN, kMaxGain);
   }
 
-  // Positional playback pans and attenuates only mono data.
-  const ALuint buffer = BufferFor(clip, /*mono=*/SpatialBlend(source.settings) > 0.0f);
-  if (buffer == 0) return false;
-  alSourcei(voice.name, AL_BUFFER, static_cast<ALint>(buffer));
-  voices_.Begin(index, owner, oneShot, volumeScale, std::move(clip));
+  if (clip->Streamed()) {
+    voices_.Begin(index, owner, oneShot, volumeScale, std::move(clip));
+    if (!StartStream(voice, source)) {
+      voices_.End(index);
+      return false;
+    }
+  } else {
+    // Positional playback pans and attenuates only mono data.
+    const ALuint buffer = BufferFor(clip, /*mono=*/SpatialBlend(source.settings) > 0.0f);
+    if (buffer == 0) return false;
+    alSourcei(voice.name, AL_BUFFER, static_cast<ALint>(buffer));
+    voices_.Begin(index, owner, oneShot, volumeScale, std::move(clip));
+  }
   ApplySettings(voice, source);
   ApplyPlacement(voice, source);
   alSourcePlay(voice.name);
@@ -424,6 +443,10 @@ void OpenAlAudio::ReleaseVoice(int index) {
   Voice& voice = voices_[index];
   alSourceStop(voice.name);
   alSourcei(voice.name, AL_BUFFER, 0);  // detached, so the clip's buffer may be deleted later
+  if (voice.streaming) {
+    alDeleteBuffers(static_cast<ALsizei>(voice.streaming->buffers.size()), voice.streaming->buffers.data());
+    voice.streaming.reset();
+  }
   if (!voice.oneShot) {
     if (Source* source = sources_.Find(voice.owner); source && source->mainVoice == index) {
       source->mainVoice = -1;
@@ -441,7 +464,9 @@ void OpenAlAudio::ReleaseEndedVoices() {
 bool OpenAlAudio::IsSounding(const Voice& voice) const {
   ALint state = AL_STOPPED;
   alGetSourcei(voice.name, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING || state == AL_PAUSED;
+  if (state == AL_PLAYING || state == AL_PAUSED) return true;
+  // A stream that ran dry between two Updates still has the rest of its clip to play.
+  return voice.streaming && !voice.streaming->finished;
 }
 
 void OpenAlAudio::ApplySettings(const Voice& voice, const Source& source) const {
@@ -453,7 +478,8 @@ void OpenAlAudio::ApplySettings(const Voice& voice, const Source& source) const 
                             : reference + 500.0f;
   alSourcef(voice.name, AL_GAIN, ClampGain(s.volume * voice.volumeScale * GroupVolume(s, voice.oneShot)));
   alSourcef(voice.name, AL_PITCH, ClampPitch(s.pitch));
-  alSourcei(voice.name, AL_LOOPING, !voice.oneShot && s.loop ? AL_TRUE : AL_FALSE);
+  // A stream loops by going back to its start as it refills, never by replaying its queue.
+  alSourcei(voice.name, AL_LOOPING, !voice.oneShot && s.loop && !voice.streaming ? AL_TRUE : AL_FALSE);
   alSourcef(voice.name, AL_REFERENCE_DISTANCE, reference);
   alSourcef(voice.name, AL_MAX_DISTANCE, maximum);
   alSourcef(voice.name, AL_ROLLOFF_FACTOR, 1.0f);
@@ -541,6 +567,106 @@ void OpenAlAudio::ReleaseUnusedBuffers() {
   }
 }
 
+// ---- Streams -----------------------------------------------------------------------------------
+
+namespace {
+// A quarter second a buffer, three queued: Update comes far more often than the queue runs dry.
+constexpr double kStreamBufferSeconds = 0.25;
+}  // namespace
+
+bool OpenAlAudio::StartStream(Voice& voice, const Source& source) {
+  auto streaming = std::make_shared<Streaming>();
+  streaming->stream = voice.clip->OpenStream();
+  if (!streaming->stream) return false;
+  streaming->mono = SpatialBlend(source.settings) > 0.0f && voice.clip->Channels() == 2;
+  alGetError();
+  alGenBuffers(static_cast<ALsizei>(streaming->buffers.size()), streaming->buffers.data());
+  if (alGetError() != AL_NO_ERROR) {
+    if (!warnedNoBuffer_) {
+      log_.Warning("audio: could not make buffers to stream clip '" + voice.clip->Name() + "'");
+      warnedNoBuffer_ = true;
+    }
+    return false;
+  }
+  voice.streaming = streaming;
+  const bool loop = !voice.oneShot && source.settings.loop;
+  for (size_t i = 0; i < streaming->buffers.size(); ++i) {
+    const size_t frames = FillStreamBuffer(voice, streaming->buffers[i], loop);
+    if (frames == 0) break;
+    streaming->bufferFrames[i] = frames;
+    alSourceQueueBuffers(voice.name, 1, &streaming->buffers[i]);
+    ++streaming->queued;
+  }
+  if (streaming->queued == 0) {
+    alDeleteBuffers(static_cast<ALsizei>(streaming->buffers.size()), streaming->buffers.data());
+    voice.streaming.reset();
+    return false;
+  }
+  return true;
+}
+
+size_t OpenAlAudio::FillStreamBuffer(Voice& voice, ALuint buffer, bool loop) {
+  Streaming& s = *voice.streaming;
+  const int channels = voice.clip->Channels();
+  const size_t want = static_cast<size_t>(kStreamBufferSeconds * voice.clip->SampleRate());
+  std::vector<int16_t> pcm(want * static_cast<size_t>(channels));
+  size_t frames = 0;
+  bool restarted = false;
+  while (frames < want && !s.finished) {
+    const size_t got = s.stream->Read(std::span<int16_t>(pcm).subspan(frames * static_cast<size_t>(channels)));
+    frames += got;
+    if (frames < want && got == 0) {
+      // The clip's end: round again when looping (once a fill, so an empty stream cannot spin).
+      if (loop && !restarted && s.stream->Restart()) {
+        restarted = true;
+      } else {
+        s.finished = true;
+      }
+    } else if (got > 0) {
+      restarted = false;
+    }
+  }
+  if (frames == 0) return 0;
+  if (s.mono) {
+    for (size_t i = 0; i < frames; ++i) pcm[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
+  }
+  const int outChannels = s.mono ? 1 : channels;
+  alBufferData(buffer, outChannels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+               static_cast<ALsizei>(frames * static_cast<size_t>(outChannels) * sizeof(int16_t)),
+               voice.clip->SampleRate());
+  return frames;
+}
+
+void OpenAlAudio::RefillStream(Voice& voice, const Source* source) {
+  Streaming& s = *voice.streaming;
+  const bool loop = source && !voice.oneShot && source->settings.loop;
+  ALint processed = 0;
+  alGetSourcei(voice.name, AL_BUFFERS_PROCESSED, &processed);
+  for (ALint n = 0; n < processed && s.queued > 0; ++n) {
+    ALuint done = 0;
+    alSourceUnqueueBuffers(voice.name, 1, &done);
+    s.framesDone += s.bufferFrames[s.head];
+    s.head = (s.head + 1) % s.buffers.size();
+    --s.queued;
+  }
+  // Refill the free buffers, in queue order after the last queued one.
+  while (s.queued < s.buffers.size() && !s.finished) {
+    const size_t slot = (s.head + s.queued) % s.buffers.size();
+    const size_t frames = FillStreamBuffer(voice, s.buffers[slot], loop);
+    if (frames == 0) break;
+    s.bufferFrames[slot] = frames;
+    alSourceQueueBuffers(voice.name, 1, &s.buffers[slot]);
+    ++s.queued;
+  }
+  ALint state = AL_STOPPED;
+  alGetSourcei(voice.name, AL_SOURCE_STATE, &state);
+  if (s.queued == 0) {
+    s.finished = true;  // all played: the voice ends now
+  } else if (state == AL_STOPPED && !outputPaused_) {
+    alSourcePlay(voice.name);  // it ran dry before this refill: on it goes
+  }
+}
+
 // ---- Loopback ----------------------------------------------------------------------------------
 
 bool OpenAlAudio::RenderLoopback(std::span<float> stereoFrames) {
@@ -572,6 +698,16 @@ void OpenAlAudio::SetOutputPaused(bool paused) {
 
 void OpenAlAudio::SetMusicVolume(float volume) {
   AudioSystem::SetMusicVolume(volume);
+  ReapplyMusicGains();
+}
+
+void OpenAlAudio::SetMusicDuck(float level) {
+  if (ClampLevel(level) == musicDuck_) return;  // called every frame; most frames change nothing
+  AudioSystem::SetMusicDuck(level);
+  ReapplyMusicGains();
+}
+
+void OpenAlAudio::ReapplyMusicGains() {
   MakeCurrent();
   // Sounding music voices follow at once; the others are untouched.
   for (int i = 0; i < voices_.Size(); ++i) {

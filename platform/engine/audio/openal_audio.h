@@ -9,6 +9,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -61,6 +62,7 @@ class OpenAlAudio final : public AudioSystem {
   void SetOutputPaused(bool paused) override;
   void SetMasterVolume(float volume) override;
   void SetMusicVolume(float volume) override;
+  void SetMusicDuck(float level) override;
 
   // Name of the opened device as the library reports it.
   const std::string& DeviceName() const { return deviceName_; }
@@ -74,8 +76,22 @@ class OpenAlAudio final : public AudioSystem {
   bool RenderLoopback(std::span<float> stereoFrames);
 
  private:
+  // Sounding music voices take the current music level and duck.
+  void ReapplyMusicGains();
+  // A streamed clip's voice: a few buffers queued in turn, refilled from its decoder each Update.
+  struct Streaming {
+    std::shared_ptr<ClipStream> stream;
+    std::array<ALuint, 3> buffers{};
+    std::array<size_t, 3> bufferFrames{};  // frames in each buffer, in queue order
+    size_t head = 0;                       // the buffer playing first in the queue
+    size_t queued = 0;
+    size_t framesDone = 0;                 // frames of the clip played before the first queued
+    bool mono = false;                     // downmixed for positional playback
+    bool finished = false;                 // the decoder has nothing more (and no loop)
+  };
   struct Voice : VoiceState {
     ALuint name = 0;  // the AL source, 0 until first used
+    std::shared_ptr<Streaming> streaming;  // set while it plays a streamed clip
   };
   struct Source {
     AudioSourceSettings settings;
@@ -118,6 +134,11 @@ class OpenAlAudio final : public AudioSystem {
   void ApplyListener() const;
 
   ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip, bool mono);
+  // Streamed clips: the first buffers queued, and the queue kept full (looping when asked).
+  bool StartStream(Voice& voice, const Source& source);
+  void RefillStream(Voice& voice, const Source* source);
+  // Decodes the next piece into a buffer; its frame count (0 at the end of a clip not looping).
+  size_t FillStreamBuffer(Voice& voice, ALuint buffer, bool loop);
   void ReleaseUnusedBuffers();
 
   Log& log_;

@@ -108,7 +108,7 @@ bool SilentAudio::StartVoice(AudioSourceId owner, Source& source,
   const int index = voices_.Pick();
   if (index < 0) return false;
   if (voices_[index].active) EndVoice(index);  // taking over the oldest one-shot
-  Record(owner, *clip, oneShot, ClampGain(source.settings.volume * volumeScale));
+  Record(owner, *clip, oneShot, ClampGain(source.settings.volume * volumeScale), source.settings);
   voices_.Begin(index, owner, oneShot, volumeScale, std::move(clip));
   voices_[index].time = 0.0;
   if (!oneShot) source.mainVoice = index;
@@ -125,9 +125,10 @@ void SilentAudio::EndVoice(int index) {
   voices_.End(index);
 }
 
-void SilentAudio::Record(AudioSourceId id, const AudioClip& clip, bool oneShot, float volume) {
+void SilentAudio::Record(AudioSourceId id, const AudioClip& clip, bool oneShot, float volume,
+                         const AudioSourceSettings& settings) {
   if (played_.size() == kMaxPlayRecords) played_.pop_front();
-  played_.push_back(SilentPlayRecord{id, clip.Name(), oneShot, volume});
+  played_.push_back(SilentPlayRecord{id, clip.Name(), oneShot, volume, settings.position, settings.spatialBlend});
 }
 
 }  // namespace engine

@@ -19,6 +19,9 @@ struct SilentPlayRecord {
   bool oneShot = false;
   // Effective gain at the start: the source's volume x the one-shot's scale, clamped.
   float volume = 1.0f;
+  // Where the source was and how positional it was at the start.
+  Vec3 position{0, 0, 0};
+  float spatialBlend = 0.0f;
 };
 
 class SilentAudio final : public AudioSystem {
@@ -75,7 +78,8 @@ class SilentAudio final : public AudioSystem {
   bool StartVoice(AudioSourceId owner, Source& source, std::shared_ptr<const AudioClip> clip,
                   bool oneShot, float volumeScale);
   void EndVoice(int index);
-  void Record(AudioSourceId id, const AudioClip& clip, bool oneShot, float volume);
+  void Record(AudioSourceId id, const AudioClip& clip, bool oneShot, float volume,
+              const AudioSourceSettings& settings);
 
   SlotTable<Source, AudioSourceId> sources_;
   VoicePool<Voice> voices_;

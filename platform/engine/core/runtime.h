@@ -101,6 +101,9 @@ class SceneLoadOperation {
 
 struct RuntimeConfig {
   std::filesystem::path contentDir = "content";
+  // What the build's content step made from installed packages (recorded sounds); a clip path
+  // not found under contentDir is looked for here.
+  std::optional<std::filesystem::path> libraryContentDir;
   std::optional<std::filesystem::path> dataDir;  // overrides the per-user folders
   uint64_t seed = 0;
   bool inMemoryStore = false;  // tests: a store that never touches the disk

@@ -14,6 +14,7 @@ void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
   d.Field("color", &MeshRenderer::color);
   d.Field("size", &MeshRenderer::size, kNonNegative);
   d.Field("offset", &MeshRenderer::offset);
+  d.Field("surface", &MeshRenderer::surface);
 }
 
 void Light::Describe(Describer<Light>& d) {

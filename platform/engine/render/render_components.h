@@ -20,10 +20,16 @@ enum class ShadowCasting : int { Map = 0, Blob = 1, None = 2 };
 constexpr EnumValues<ShadowCasting> SceneValuesOf(ShadowCasting) { return {ShadowCasting::Map, ShadowCasting::None}; }
 
 // A primitive of unit size scaled by the object's transform, in one colour.
+// What a thing is made of, for what it sounds like when shot or walked on (and, later, how it
+// looks). Ground is bare earth, the default.
+enum class SurfaceKind : int { Ground = 0, Grass = 1, Concrete = 2, Metal = 3, Wood = 4 };
+constexpr EnumValues<SurfaceKind> SceneValuesOf(SurfaceKind) { return {SurfaceKind::Ground, SurfaceKind::Wood}; }
+
 class MeshRenderer : public Component {
  public:
   PrimitiveShape shape = PrimitiveShape::Box;
   ShadowCasting shadow = ShadowCasting::Map;
+  SurfaceKind surface = SurfaceKind::Ground;
   Color color{0.8f, 0.8f, 0.8f, 1};
   Vec3 size{1, 1, 1};      // metres, before the transform's scale
   Vec3 offset{0, 0, 0};    // local centre

@@ -89,6 +89,7 @@ void SettingsPanel::ShowValues() {
   Show("ShadowsValue", OnOff(s.shadows));
   Show("RenderScaleValue", Percent(s.renderScale));
   Show("MinimapNorthUpValue", OnOff(s.minimapNorthUp));
+  Show("SubtitlesValue", OnOff(s.subtitles));
 }
 
 void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
@@ -112,6 +113,7 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("RenderScaleUp", &SettingsPanel::RenderScaleUp);
   d.Operation("RenderScaleDown", &SettingsPanel::RenderScaleDown);
   d.Operation("ToggleMinimapNorthUp", &SettingsPanel::ToggleMinimapNorthUp);
+  d.Operation("ToggleSubtitles", &SettingsPanel::ToggleSubtitles);
   d.Operation("Open", &SettingsPanel::Open);
   d.Operation("Close", &SettingsPanel::Close);
 }

@@ -87,6 +87,7 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     flag("shadows", s.shadows);
     number("renderScale", s.renderScale);
     flag("minimapNorthUp", s.minimapNorthUp);
+    flag("subtitles", s.subtitles);
   } catch (const std::exception& e) {
     log.Warning("settings file " + file.string() + " is damaged (" + e.what() + "); using the default settings");
     return UserSettings{};
@@ -105,7 +106,8 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
                             {"fieldOfView", settings.fieldOfView}, {"fullscreen", settings.fullscreen},
                             {"vsync", settings.vsync}, {"graphicsPreset", settings.graphicsPreset},
                             {"sky", settings.sky}, {"shadows", settings.shadows},
-                            {"renderScale", settings.renderScale}, {"minimapNorthUp", settings.minimapNorthUp}};
+                            {"renderScale", settings.renderScale}, {"minimapNorthUp", settings.minimapNorthUp},
+                            {"subtitles", settings.subtitles}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::string problem;

@@ -25,6 +25,7 @@ struct UserSettings {
   bool sky = true;                         // the sky's gradient, sun and haze; off: the camera's flat colour
   bool shadows = true;                     // sun shadows and the figures' blob shadows
   float renderScale = 1.0f;                // 0.5..1, the 3D view's share of the window; the UI stays sharp
+  bool subtitles = true;  // a line of text while an ally's reply plays
 
   // Puts the named preset's values in; false (nothing changed) for a name that is no preset.
   bool ApplyGraphicsPreset(const std::string& name);

@@ -53,6 +53,28 @@ TEST(MusicVolume, HeardVolumeScalesMusicByTheMusicLevelAndEverythingByTheMaster)
   EXPECT_EQ(audio.HeardVolume(engine::AudioSourceId{}), 0.0f);
 }
 
+TEST(MusicDuck, TheDuckLowersMusicOnTopOfTheMusicLevelAndNeverLiftsASilencedSource) {
+  engine::SilentAudio audio;
+  const auto music = audio.CreateSource();
+  const auto silenced = audio.CreateSource();
+  const auto effects = audio.CreateSource();
+  audio.SetSettings(music, Flat(1.0f, true));
+  audio.SetSettings(silenced, Flat(0.0f, true));
+  audio.SetSettings(effects, Flat(1.0f, false));
+  audio.SetMusicVolume(0.5f);
+  for (float duck : {1.0f, 0.4f, 0.0f, 1.0f}) {
+    SCOPED_TRACE(duck);
+    audio.SetMusicDuck(duck);
+    EXPECT_NEAR(audio.HeardVolume(music), 0.5f * duck, 1e-6f);
+    EXPECT_EQ(audio.HeardVolume(silenced), 0.0f);
+    EXPECT_EQ(audio.HeardVolume(effects), 1.0f);
+  }
+  audio.SetMusicDuck(7.0f);  // held to [0, 1]
+  EXPECT_EQ(audio.musicDuck(), 1.0f);
+  audio.SetMusicDuck(std::nanf(""));
+  EXPECT_EQ(audio.musicDuck(), 0.0f);
+}
+
 class MusicVolumeLoopback : public testing::Test {
  protected:
   static constexpr int kRate = 48000;
@@ -106,6 +128,16 @@ TEST_F(MusicVolumeLoopback, TheMusicLevelTurnsDownSoundingMusicOnlyAndTheMasterE
   auto halfMaster = [&] { audio_->SetMasterVolume(0.5f); };
   EXPECT_NEAR(Render(false, false, halfMaster), full * 0.5, full * 0.03) << "effects under a half master";
   EXPECT_NEAR(Render(true, false), full * 0.5, full * 0.03) << "music under a half master";
+}
+
+TEST_F(MusicVolumeLoopback, ADuckTurnsDownSoundingMusicAndNotEffects) {
+  const double full = Render(false, false);
+  ASSERT_GT(full, 0.05);
+  auto duck = [&] { audio_->SetMusicDuck(0.25f); };
+  EXPECT_NEAR(Render(true, false, duck), full * 0.25, full * 0.03) << "music";
+  EXPECT_NEAR(Render(false, false), full, full * 0.03) << "effects under a duck";
+  auto recover = [&] { audio_->SetMusicDuck(1.0f); };
+  EXPECT_NEAR(Render(true, false, recover), full, full * 0.03) << "music after the duck";
 }
 
 }  // namespace
