@@ -68,7 +68,8 @@ TEST_F(ViewModelTest, TheModelShownIsTheGunInHandAndEachGunHasItsOwn) {
     set().SelectSlot(slot);
     RunFrames(1);
     const auto drawn = DrawnUnderWeapon();
-    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const auto& d) { return d.second == part; }));
+    const std::string wanted = part;  // clang 14 cannot capture a structured binding
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const auto& d) { return d.second == wanted; }));
   }
 }
 
