@@ -8,12 +8,15 @@
 #include <string>
 
 #include "app/replay_settings.h"
+#include "app/run_settings.h"
 #include "bot/autoplay.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
 #include "platform/engine/base/heap.h"
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
+#include "platform/fps/player_character.h"
+#include "platform/fps/player_hit_log.h"
 
 namespace app {
 namespace {
@@ -35,6 +38,7 @@ struct Summary {
   bool seeded = false;
   int healthLeft = 0;    // the health bar at the end, in hundredths
   int triggerPulls = 0;
+  std::string hits = fps::SummarizePlayerHits({});  // who hurt the player, and how
 };
 
 MissionEnd PlayMission(const Options& options, const std::filesystem::path& contentDir, int level, uint64_t seed,
@@ -52,6 +56,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   engine::EngineServiceOptions services;
   services.audio = options.sound ? engine::AudioBackendChoice::OpenAL : engine::AudioBackendChoice::Silent;
   engine::AddEngineServices(runtime, services);
+  ApplyRunSettings(options, runtime);
 
   // The level buttons open up to the saved progress; a level past it needs the progress set.
   engine::KeyStore& keys = runtime.keys();
@@ -86,6 +91,9 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
       summary.coins = keys.GetInt(game::keys::kGameCurrency);
       summary.healthLeft = player.screen().health;
       summary.triggerPulls = player.shotsFired();
+      if (const fps::PlayerCharacter* character = runtime.FindObjectOfType<fps::PlayerCharacter>()) {
+        summary.hits = fps::SummarizePlayerHits(character->hitLog);
+      }
       return MissionEnd::Result;
     }
     runtime.Frame(options.frameTime);
@@ -98,9 +106,9 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
 void PrintSummary(const Summary& summary) {
   // How hard the fight was, for level designers (tools/bot_table); the summary stays last.
   std::printf("mission health_left=%d trigger_pulls=%d\n", summary.healthLeft, summary.triggerPulls);
-  std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s\n", summary.level,
+  std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s %s\n", summary.level,
               summary.won ? "won" : "lost", summary.kills, summary.timeLeft, summary.coins,
-              summary.seeded ? " seeded=1" : "");
+              summary.seeded ? " seeded=1" : "", summary.hits.c_str());
   std::fflush(stdout);
 }
 

@@ -31,6 +31,8 @@ struct Options {
   int level = 0;
   bool holdFire = false;
   int missions = 1;
+  // --difficulty: "easy", "normal" or "hard" for this run; the settings file's otherwise.
+  std::optional<std::string> difficulty;
 };
 
 // Fills `options`; on a bad argument returns false with one line in `error`.

@@ -10,6 +10,7 @@
 #include "app/autoplay_run.h"
 #include "app/command_line.h"
 #include "app/replay_settings.h"
+#include "app/run_settings.h"
 #include "app/window_run.h"
 #include "game/game_setup.h"
 #include "npc/ai.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     services.audio = windowed ? engine::AudioBackendChoice::Auto : engine::AudioBackendChoice::Silent;
   }
   engine::AddEngineServices(runtime, services);
+  app::ApplyRunSettings(options, runtime);
 
   const std::string scene = options.scene.value_or(runtime.build().firstScene);
   // A bad or unknown scene is reported by the runtime's log in one line.

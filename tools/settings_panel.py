@@ -3,7 +3,8 @@
 settings_panel(path) returns the panel object (inactive until opened) for a scene object at
 `path` (its bindings name themselves by path); open_binding(path) is the binding a button uses to
 open it. Left column: master volume, music volume, look sensitivity, field of view, each with
-- and + buttons; right column: invert look, fullscreen, vsync as toggles; BACK closes it. Every
+- and + buttons; right column: invert look, fullscreen, vsync as toggles, and the difficulty, stepped round
+easy, normal, hard; BACK closes it. Every
 button is 64 reference pixels high (of 720), a thumb-sized target.
 """
 
@@ -41,7 +42,8 @@ def settings_panel(path, name="SettingsPanel"):
              ("FieldOfView", "FIELD OF VIEW", "FieldOfView")]
     toggles = [("InvertLook", "INVERT LOOK", "ToggleInvertLook"),
                ("Fullscreen", "FULLSCREEN", "ToggleFullscreen"),
-               ("Vsync", "VSYNC", "ToggleVsync")]
+               ("Vsync", "VSYNC", "ToggleVsync"),
+               ("Difficulty", "DIFFICULTY", "NextDifficulty")]
     children = [_label("Title", "SETTINGS", (600, 80), (0, 270), font=52)]
     top = 160
     left, right = -300, 300

@@ -35,6 +35,7 @@ TEST_F(SettingsFile, EverySettingRoundTrips) {
   s.fieldOfView = 85;
   s.fullscreen = true;
   s.vsync = false;
+  s.difficulty = engine::Difficulty::kHard;
   ASSERT_TRUE(engine::SaveUserSettings(file, s, log));
   EXPECT_EQ(engine::LoadUserSettings(file, log), s);
   EXPECT_TRUE(capture->Lines().empty());
@@ -70,6 +71,17 @@ TEST_F(SettingsFile, MissingKeysKeepTheirDefaultAndOutOfRangeValuesAreClamped) {
   EXPECT_EQ(s.musicVolume, engine::UserSettings{}.musicVolume);
   EXPECT_EQ(s.vsync, engine::UserSettings{}.vsync);
   EXPECT_TRUE(capture->Lines().empty());
+}
+
+TEST_F(SettingsFile, AnUnknownDifficultyIsNormalWithOneLineAndTheRestIsKept) {
+  std::filesystem::create_directories(file.parent_path());
+  Write(R"({"difficulty": "nightmare", "fieldOfView": 80})");
+  const engine::UserSettings s = engine::LoadUserSettings(file, log);
+  EXPECT_EQ(s.difficulty, engine::Difficulty::kNormal);
+  EXPECT_EQ(s.fieldOfView, 80.0f);
+  ASSERT_EQ(capture->Lines().size(), 1u);
+  EXPECT_TRUE(capture->Contains("nightmare"));
+  EXPECT_TRUE(capture->Contains(file.string()));
 }
 
 }  // namespace

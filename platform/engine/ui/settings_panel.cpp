@@ -1,5 +1,6 @@
 #include "platform/engine/ui/settings_panel.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +32,14 @@ void SettingsPanel::Toggle(bool UserSettings::*field) {
   ShowValues();
 }
 
+void SettingsPanel::NextDifficulty() {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  next.difficulty = static_cast<Difficulty>((static_cast<int>(next.difficulty) + 1) % 3);
+  service.Change(next);
+  ShowValues();
+}
+
 void SettingsPanel::Show(const char* child, const std::string& text) {
   Transform* t = transform().Find(child);
   if (!t) return;
@@ -48,6 +57,9 @@ void SettingsPanel::ShowValues() {
   Show("FieldOfViewValue", std::to_string(static_cast<int>(std::lround(s.fieldOfView))) + "\xC2\xB0");
   Show("FullscreenValue", OnOff(s.fullscreen));
   Show("VsyncValue", OnOff(s.vsync));
+  std::string difficulty = DifficultyName(s.difficulty);
+  for (char& c : difficulty) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Show("DifficultyValue", difficulty);
 }
 
 void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
@@ -65,6 +77,7 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("ToggleInvertLook", &SettingsPanel::ToggleInvertLook);
   d.Operation("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
   d.Operation("ToggleVsync", &SettingsPanel::ToggleVsync);
+  d.Operation("NextDifficulty", &SettingsPanel::NextDifficulty);
   d.Operation("Open", &SettingsPanel::Open);
   d.Operation("Close", &SettingsPanel::Close);
 }

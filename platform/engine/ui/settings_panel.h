@@ -2,7 +2,7 @@
 // The settings panel: a component whose operations step each setting (bound to the panel's
 // buttons) and which shows the current values in its value labels. The labels are children
 // found by name: "MasterVolumeValue", "MusicVolumeValue", "SensitivityValue", "InvertLookValue",
-// "FieldOfViewValue", "FullscreenValue", "VsyncValue"; a missing one is simply not shown.
+// "FieldOfViewValue", "FullscreenValue", "VsyncValue", "DifficultyValue"; a missing one is simply not shown.
 // tools/settings_panel.py builds the panel's objects for any scene that offers it.
 
 #include <string>
@@ -30,6 +30,8 @@ class SettingsPanel : public Component {
   void ToggleInvertLook() { Toggle(&UserSettings::invertLook); }
   void ToggleFullscreen() { Toggle(&UserSettings::fullscreen); }
   void ToggleVsync() { Toggle(&UserSettings::vsync); }
+  // Easy, normal, hard, and round again; the next mission fights at it.
+  void NextDifficulty();
   // Shows and hides the panel's own object (a closed panel still takes the call).
   void Open() { object().SetActive(true); }
   void Close() { object().SetActive(false); }

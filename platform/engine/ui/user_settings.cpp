@@ -17,12 +17,35 @@ float Within(float value, float lo, float hi, float fallback) {
 
 }  // namespace
 
+const char* DifficultyName(Difficulty difficulty) {
+  switch (difficulty) {
+    case Difficulty::kEasy:
+      return "easy";
+    case Difficulty::kHard:
+      return "hard";
+    case Difficulty::kNormal:
+      break;
+  }
+  return "normal";
+}
+
+bool ParseDifficulty(std::string_view name, Difficulty& into) {
+  for (Difficulty d : {Difficulty::kEasy, Difficulty::kNormal, Difficulty::kHard}) {
+    if (name == DifficultyName(d)) {
+      into = d;
+      return true;
+    }
+  }
+  return false;
+}
+
 void UserSettings::Clamp() {
   const UserSettings d;
   masterVolume = Within(masterVolume, 0, 1, d.masterVolume);
   musicVolume = Within(musicVolume, 0, 1, d.musicVolume);
   lookSensitivity = Within(lookSensitivity, 0.1f, 5, d.lookSensitivity);
   fieldOfView = Within(fieldOfView, 40, 110, d.fieldOfView);
+  if (difficulty != Difficulty::kEasy && difficulty != Difficulty::kHard) difficulty = Difficulty::kNormal;
 }
 
 UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
@@ -48,6 +71,11 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     number("fieldOfView", s.fieldOfView);
     flag("fullscreen", s.fullscreen);
     flag("vsync", s.vsync);
+    // An unknown name is a hand edit gone wrong: say so, keep the rest of the file.
+    if (j.contains("difficulty") && !ParseDifficulty(j.at("difficulty").get<std::string>(), s.difficulty)) {
+      log.Warning("settings file " + file.string() + ": difficulty '" + j.at("difficulty").get<std::string>() +
+                  "' is not easy, normal or hard; using normal");
+    }
   } catch (const std::exception& e) {
     log.Warning("settings file " + file.string() + " is damaged (" + e.what() + "); using the default settings");
     return UserSettings{};
@@ -60,7 +88,7 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
   const nlohmann::json j = {{"masterVolume", settings.masterVolume}, {"musicVolume", settings.musicVolume},
                             {"lookSensitivity", settings.lookSensitivity}, {"invertLook", settings.invertLook},
                             {"fieldOfView", settings.fieldOfView}, {"fullscreen", settings.fullscreen},
-                            {"vsync", settings.vsync}};
+                            {"vsync", settings.vsync}, {"difficulty", DifficultyName(settings.difficulty)}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   const std::filesystem::path temp = file.string() + ".tmp";
@@ -90,6 +118,14 @@ void UserSettingsService::Change(const UserSettings& settings) {
   settings_ = next;
   ++revision_;
   SaveUserSettings(file_, settings_, runtime_.log());
+}
+
+void UserSettingsService::UseForThisRun(const UserSettings& settings) {
+  UserSettings next = settings;
+  next.Clamp();
+  if (next == settings_) return;
+  settings_ = next;
+  ++revision_;
 }
 
 UserSettingsService& Settings(Runtime& runtime) {
