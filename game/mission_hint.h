@@ -1,0 +1,30 @@
+#pragma once
+// The mission's goal and the main controls, shown at mission start for a few seconds on the
+// label this component sits on, then hidden: "Kill 2 soldiers in 60 s" for level 0. The goal
+// comes from the level table's row of the saved "Level".
+
+#include <string>
+
+#include "game/level_table.h"
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/core/runtime.h"
+
+namespace game {
+
+// "Kill <n> soldier(s) in <seconds> s".
+std::string MissionGoalText(const LevelRow& row);
+// The goal, then the main controls on a second line.
+std::string MissionHintText(const LevelRow& row);
+
+class MissionHint : public engine::Component {
+ public:
+  float showSeconds = 6;  // game time the hint stays up
+
+  engine::Routine ShowAndHide();
+  static void Describe(engine::Describer<MissionHint>& d);
+
+ protected:
+  void OnStarted() override;
+};
+
+}  // namespace game
