@@ -14,9 +14,8 @@ std::string MissionGoalText(const LevelRow& row) {
          std::to_string(seconds) + " s";
 }
 
-std::string MissionHintText(const LevelRow& row) {
-  return MissionGoalText(row) +
-         "\nMove WASD   Look mouse   Fire left button   Aim right button   Crouch C   Prone Z   Reload R   Pause Esc";
+std::string MissionControlsText() {
+  return "Move WASD   Look mouse   Fire left click   Aim right click   Crouch C   Prone Z   Reload R   Pause Esc";
 }
 
 void MissionHint::OnStarted() {
@@ -27,7 +26,10 @@ void MissionHint::OnStarted() {
     object().SetActive(false);
     return;
   }
-  label->text = MissionHintText(*row);
+  label->text = MissionGoalText(*row);
+  if (engine::Transform* controls = transform().Find("Controls")) {
+    if (auto* line = controls->object().GetComponent<engine::Label>()) line->text = MissionControlsText();
+  }
   StartRoutine(ShowAndHide());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The mission's goal and the main controls, shown at mission start for a few seconds on the
-// label this component sits on, then hidden: "Kill 2 soldiers in 60 s" for level 0. The goal
-// comes from the level table's row of the saved "Level".
+// The mission's goal and the main controls, shown at mission start for a few seconds, then
+// hidden: the goal ("Kill 2 soldiers in 60 s" for level 0, from the level table's row of the
+// saved "Level") on the label this component sits on, the controls on its child label
+// "Controls" (each label centred on a line of its own).
 
 #include <string>
 
@@ -13,8 +14,8 @@ namespace game {
 
 // "Kill <n> soldier(s) in <seconds> s".
 std::string MissionGoalText(const LevelRow& row);
-// The goal, then the main controls on a second line.
-std::string MissionHintText(const LevelRow& row);
+// The main controls, one line.
+std::string MissionControlsText();
 
 class MissionHint : public engine::Component {
  public:

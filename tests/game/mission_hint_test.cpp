@@ -13,11 +13,12 @@ namespace {
 
 using gametest::MissionTest;
 
-TEST(MissionHintText, LevelZeroReadsAsTheGoalAndTheControls) {
-  const std::string hint = game::MissionHintText(*game::FindLevelRow(0));
-  EXPECT_EQ(hint.substr(0, hint.find('\n')), "Kill 2 soldiers in 60 s");
+TEST_F(MissionTest, LevelZeroShowsItsGoalAndTheMainControls) {
+  StartMission(0);
+  EXPECT_EQ(text("Canvas/MissionHint"), "Kill 2 soldiers in 60 s");
+  const std::string controls = text("Canvas/MissionHint/Controls");
   for (const char* control : {"WASD", "Fire", "Aim", "Crouch", "Reload", "Pause"}) {
-    EXPECT_NE(hint.find(control), std::string::npos) << control;
+    EXPECT_NE(controls.find(control), std::string::npos) << control;
   }
 }
 
@@ -26,10 +27,9 @@ TEST_F(MissionTest, EveryLevelsHintShowsItsGoalAndTimeLimitFromTheLevelTable) {
     SCOPED_TRACE("level " + std::to_string(row.level));
     Restart();
     StartMission(row.level);
-    const std::string shown = text("Canvas/MissionHint");
     const std::string goal = "Kill " + std::to_string(row.enemiesToKill) + " soldiers in " +
                              std::to_string(static_cast<int>(row.timeLimitSeconds)) + " s";
-    EXPECT_EQ(shown.substr(0, shown.find('\n')), goal);
+    EXPECT_EQ(text("Canvas/MissionHint"), goal);
   }
 }
 
