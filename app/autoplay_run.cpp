@@ -10,6 +10,7 @@
 
 #include "app/frame_pacer.h"
 #include "app/replay_settings.h"
+#include "app/run_settings.h"
 #include "bot/autoplay.h"
 #include "game/combat_sounds.h"
 #include "game/level_table.h"
@@ -18,6 +19,8 @@
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/window/game_window.h"
+#include "platform/fps/player_character.h"
+#include "platform/fps/player_hit_log.h"
 
 namespace app {
 namespace {
@@ -49,6 +52,7 @@ struct Summary {
   int healthLeft = 0;    // the health bar at the end, in hundredths
   int triggerPulls = 0;
   long frames = 0;       // frames the runtime ran, from the splash to the result panel
+  std::string hits = fps::SummarizePlayerHits({});  // who hurt the player, and how
 };
 
 MissionEnd PlayMission(const Options& options, const std::filesystem::path& contentDir, int level, uint64_t seed,
@@ -71,6 +75,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
     soundStart = std::chrono::steady_clock::now();
     game::CombatSounds::playObserver = &LogSound;
   }
+  ApplyRunSettings(options, runtime);
 
   // The level buttons open up to the saved progress; a level past it needs the progress set.
   engine::KeyStore& keys = runtime.keys();
@@ -116,6 +121,9 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
       summary.coins = keys.GetInt(game::keys::kGameCurrency);
       summary.healthLeft = player.screen().health;
       summary.triggerPulls = player.shotsFired();
+      if (const fps::PlayerCharacter* character = runtime.FindObjectOfType<fps::PlayerCharacter>()) {
+        summary.hits = fps::SummarizePlayerHits(character->hitLog);
+      }
       return MissionEnd::Result;
     }
     if (shown) {
@@ -135,9 +143,9 @@ void PrintSummary(const Summary& summary) {
   // How hard the fight was, for level designers (tools/bot_table); the summary stays last.
   std::printf("mission health_left=%d trigger_pulls=%d frames=%ld\n", summary.healthLeft, summary.triggerPulls,
               summary.frames);
-  std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s\n", summary.level,
+  std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s %s\n", summary.level,
               summary.won ? "won" : "lost", summary.kills, summary.timeLeft, summary.coins,
-              summary.seeded ? " seeded=1" : "");
+              summary.seeded ? " seeded=1" : "", summary.hits.c_str());
   std::fflush(stdout);
 }
 

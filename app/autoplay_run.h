@@ -1,10 +1,12 @@
 #pragma once
 // --autoplay: the bot plays missions, each on a runtime of its own, and prints one summary line
 // per mission, the last line of the run being the last mission's:
-//   autoplay level=<N> result=<won|lost> kills=<K> time_left=<seconds> coins=<coins after>[ seeded=1]
+//   autoplay level=<N> result=<won|lost> kills=<K> time_left=<seconds> coins=<coins after>[ seeded=1] <hits>
 // kills is what the kill counter shows, time_left what the countdown shows, coins the saved
 // "GameCurrency". seeded=1 says the saved progress was below the level and was set to it first
-// (play never opens levels 12 to 14). With more than one mission each summary is preceded by
+// (play never opens levels 12 to 14). <hits> are the totals of the player's hit log
+// (fps::SummarizePlayerHits: hits=<n> hits_soldier=<n> ... hit_damage=<hp>); each hit is also a
+// "player hit:" line in the log. With more than one mission each summary is preceded by
 // "memory mission=<i> rss_kb=<resident kilobytes>" of this process. Before each summary,
 // "mission health_left=<hundredths> trigger_pulls=<pulls> frames=<frames run>".
 //

@@ -48,6 +48,7 @@ const char* Usage() {
          "                     start that mission directly\n"
          "  --hold-fire        (autoplay) the bot never fires\n"
          "  --missions N       (autoplay) play N missions (up to 1000000) in one process, level and seed +1 each\n"
+         "  --difficulty D     easy, normal or hard for this run (default: the settings' choice)\n"
          "  --help             show this text\n"
          "Without --headless the game opens a window where there is a display, and runs headless\n"
          "where there is none.\n";
@@ -133,6 +134,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--missions needs a whole number from 1 to " + std::to_string(kMaxMissions) + ", not '" + text + "'";
         return false;
       }
+    } else if (arg == "--difficulty") {
+      if (!value(text)) return false;
+      if (text != "easy" && text != "normal" && text != "hard") {
+        error = "--difficulty needs easy, normal or hard, not '" + text + "'";
+        return false;
+      }
+      options.difficulty = text;
     } else {
       error = "unknown option '" + arg + "' (see --help)";
       return false;

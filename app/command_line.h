@@ -32,6 +32,8 @@ struct Options {
   bool levelGiven = false;  // --level was on the command line
   bool holdFire = false;
   int missions = 1;
+  // --difficulty: "easy", "normal" or "hard" for this run; the settings file's otherwise.
+  std::optional<std::string> difficulty;
 };
 
 // The ranges of the numeric options; a value outside is a usage error.

@@ -10,6 +10,7 @@
 #include "app/autoplay_run.h"
 #include "app/command_line.h"
 #include "app/replay_settings.h"
+#include "app/run_settings.h"
 #include "app/window_run.h"
 #include "game/game_setup.h"
 #include "game/gun_selection_script.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     services.audio = windowed ? engine::AudioBackendChoice::Auto : engine::AudioBackendChoice::Silent;
   }
   engine::AddEngineServices(runtime, services);
+  app::ApplyRunSettings(options, runtime);
 
   std::string scene = options.scene.value_or(runtime.build().firstScene);
   // --level in a window without the bot: straight into that mission, as the level selection

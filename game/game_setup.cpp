@@ -18,6 +18,7 @@
 #include "game/scene_switches.h"
 #include "game/saved_keys.h"
 #include "game/sound_manager.h"
+#include "game/mission_hint.h"
 #include "game/splash_script.h"
 #include "npc/npc_components.h"
 #include "platform/engine/boot/engine_setup.h"
@@ -68,6 +69,7 @@ void RegisterGameComponents() {
   registry.Register<SceneMusic>("SceneMusic");
   registry.Register<ReplySubtitles>("ReplySubtitles");
   registry.Register<GameController>("GameController");
+  registry.Register<MissionHint>("MissionHint");
   // The screens.
   registry.Register<SplasScript>("SplasScript");
   registry.Register<mainmenuscript>("mainmenuscript");

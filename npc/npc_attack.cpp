@@ -1,5 +1,8 @@
 #include "npc/npc_attack.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <span>
 
 #include "npc/ai.h"
@@ -10,11 +13,45 @@
 #include "platform/fps/player_character.h"
 
 namespace npc {
+namespace {
+
+// `aim` turned by up to `degrees` up or down and sideways, each drawn uniformly.
+engine::Vec3 Stray(engine::Random& random, const engine::Vec3& aim, float degrees) {
+  if (degrees <= 0) return aim;
+  const float yaw = random.Range(-degrees, degrees);
+  const float pitch = random.Range(-degrees, degrees);
+  engine::Vec3 side = glm::cross(engine::kUp, aim);
+  if (glm::length(side) < 1e-4f) side = engine::kRight;
+  const engine::Vec3 tilted = engine::AngleAxis(pitch, engine::Normalized(side)) * aim;
+  return engine::Normalized(engine::AngleAxis(yaw, engine::kUp) * tilted);
+}
+
+}  // namespace
+
+void NPCAttack::OnStarted() {
+  difficulty_ = fps::CurrentDifficultyScale(runtime());
+  spreadRandom_.Reseed(runtime().random().Seed() ^ std::hash<std::string>{}(object().name()));
+}
+
+bool NPCAttack::Aimed(const AI& npc, float now) {
+  const engine::SceneObject* target = npc.target.get();
+  if (target != aimedTarget_) {
+    aimedTarget_ = target;
+    aimStartTime = now;
+  }
+  return now >= aimStartTime + AimSeconds();
+}
+
+float NPCAttack::SpreadAt(float distance) const {
+  const float beyond = std::max(0.0f, distance - effectiveRange);
+  return std::max(0.0f, spreadDegrees + rangeSpreadPerMetre * beyond) * difficulty_.spread;
+}
 
 bool NPCAttack::Fire() {
   AI* npc = GetComponent<AI>();
   if (!npc) return false;
   const float now = static_cast<float>(runtime().clock().time());
+  if (!Aimed(*npc, now)) return false;
   if (now < lastFireTime + fireInterval) return false;
   lastFireTime = now;
 
@@ -23,7 +60,9 @@ bool NPCAttack::Fire() {
   engine::PhysicsService* physics = runtime().service<engine::PhysicsService>();
   if (!physics) return true;
   const engine::Vec3 eye = npc->EyePoint();
-  const engine::Vec3 direction = engine::Normalized(npc->lastVisibleTargetPosition - eye);
+  const engine::Vec3 aim = engine::Normalized(npc->lastVisibleTargetPosition - eye);
+  const float spread = SpreadAt(engine::Distance(eye, npc->lastVisibleTargetPosition));
+  const engine::Vec3 direction = Stray(spreadRandom_, aim, spread);
   const engine::Transform& self = npc->transform();
   fps::CombatEvent fired;
   fired.kind = fps::CombatEventKind::kShot;
@@ -49,7 +88,7 @@ bool NPCAttack::Fire() {
       hitPlayer = hit.object->GetComponentInParent<fps::PlayerCharacter>() != nullptr;
       fps::Damage shot;
       shot.hitPoint = hit.point;
-      shot.amount = damage;
+      shot.amount = ShotDamage();
       shot.attacker = &npc->object();
       fps::DealDamage(*hit.object, shot);
     }
@@ -63,6 +102,10 @@ void NPCAttack::Describe(engine::Describer<NPCAttack>& d) {
   d.Field("damage", &NPCAttack::damage);
   d.Field("range", &NPCAttack::range);
   d.Field("fireInterval", &NPCAttack::fireInterval);
+  d.Field("aimTime", &NPCAttack::aimTime, engine::kNonNegative);
+  d.Field("spreadDegrees", &NPCAttack::spreadDegrees, engine::kNonNegative);
+  d.Field("effectiveRange", &NPCAttack::effectiveRange, engine::kNonNegative);
+  d.Field("rangeSpreadPerMetre", &NPCAttack::rangeSpreadPerMetre, engine::kNonNegative);
   d.Field("fireFx", &NPCAttack::fireFx);
   d.Field("fireSound", &NPCAttack::fireSound);
   d.Operation("Fire", &NPCAttack::FireOnce);

@@ -788,6 +788,11 @@ def scene():
     hud = [
         label("KillCounter", "0/0", (0.08, 0.93), (220, 50), font=34),
         label("Countdown", "00 : 00", (0.5, 0.93), (260, 56), font=40),
+        # The goal and the controls for the first seconds; the text comes from the level table.
+        dict(label("MissionHint", "", (0.5, 0.34), (700, 50), font=36),
+             components=label("MissionHint", "", (0.5, 0.34), (700, 50), font=36)["components"] +
+             [{"type": "MissionHint", "showSeconds": 6}],
+             children=[label("Controls", "", (0.5, 0.5), (1100, 36), position=(0, -44), font=22)]),
         {"name": "HealthBarBack", "components": [rect(*HEALTH_BAR_PLACE),
                                                  {"type": "Image", "color": [0.1, 0.1, 0.1, 0.8]}]},
         {"name": "HealthBar", "components": [rect(*HEALTH_BAR_PLACE),

@@ -2,8 +2,8 @@
 
 settings_panel(path) returns the panel object (inactive until opened) for a scene object at
 `path` (its bindings name themselves by path); open_binding(path) is the binding a button uses to
-open it. In sections: sound and look on the left (master volume, music volume, look sensitivity,
-field of view, each with - and + buttons), display on the right (invert look, fullscreen, vsync, the map's north up,
+open it. In sections: sound, look and play on the left (master volume, music volume, look sensitivity,
+field of view, each with - and + buttons, and the difficulty stepped round easy, normal, hard), display on the right (invert look, fullscreen, vsync, the map's north up,
 subtitles as toggles), graphics in a row below (the preset stepped in turn, shadows, render scale); BACK closes
 it. Every
 button is 64 reference pixels high (of 720), a thumb-sized target.
@@ -53,7 +53,7 @@ def settings_panel(path, name="SettingsPanel"):
     children = [_label("Title", "SETTINGS", (600, 80), (0, 285), font=52)]
     top = 165
     left, right = -300, 300
-    children += [_section("SoundSection", "SOUND AND LOOK", (left, top + 60)),
+    children += [_section("SoundSection", "SOUND, LOOK AND PLAY", (left, top + 60)),
                  _section("DisplaySection", "DISPLAY", (right, top + 60))]
     for row, (key, title, operation) in enumerate(steps):
         y = top - row * ROW_HEIGHT
@@ -63,6 +63,13 @@ def settings_panel(path, name="SettingsPanel"):
             _label(key + "Value", "", (110, BUTTON), (left + 122, y), font=28),
             _button(key + "Up", "+", path, operation + "Up", (BUTTON, BUTTON), (left + 214, y)),
         ]
+    # The difficulty under the steps, one button stepping round easy, normal, hard.
+    y = top - len(steps) * ROW_HEIGHT
+    children += [
+        _label("DifficultyName", "DIFFICULTY", (250, BUTTON), (left - 140, y), font=24),
+        _button("DifficultyToggle", "", path, "NextDifficulty", (248, BUTTON), (left + 122, y)),
+        _label("DifficultyValue", "", (248, BUTTON), (left + 122, y), font=28),
+    ]
     for row, (key, title, operation) in enumerate(toggles):
         y = top - row * ROW_HEIGHT
         children += [

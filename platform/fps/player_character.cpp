@@ -10,6 +10,8 @@ namespace fps {
 void PlayerCharacter::ApplyDamage(const Damage& hit) {
   if (dead_ || hit.amount <= 0) return;
   RememberHit(hit);
+  hitLog.push_back(DescribePlayerHit(object(), hit, static_cast<float>(runtime().clock().time())));
+  runtime().log().Info(FormatPlayerHit(hitLog.back()));
   hitPoints = std::max(0.0f, hitPoints - hit.amount);
   CombatEvent event;
   event.kind = CombatEventKind::kPlayerHit;

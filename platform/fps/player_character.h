@@ -10,6 +10,7 @@
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/fps/damage_receiver.h"
+#include "platform/fps/player_hit_log.h"
 #include "platform/fps/player_walker.h"
 
 namespace fps {
@@ -40,6 +41,8 @@ class PlayerCharacter : public DamageReceiver {
   bool removeRootOnStart = false;
   // Aiming down the sights right now; the input settings set it from the aim control.
   bool aiming = false;
+  // Run time: every hit taken this mission, in order (also written to the log).
+  std::vector<PlayerHitRecord> hitLog;
 
   void ApplyDamage(const Damage& hit) override;
   bool dead() const { return dead_; }

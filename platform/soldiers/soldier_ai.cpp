@@ -26,6 +26,11 @@ constexpr float kStandingSpeed = 0.2f;
 constexpr float kFacingDegrees = 5.0f;
 // The bullet flies a little past the sight range, so a shot at the edge of it still lands.
 constexpr float kShotReachFactor = 1.5f;
+// The player's speed as a soldier sees it settles over about this long (s), so one jump of a
+// frame does not count as a sprint.
+constexpr float kSpeedSmoothingSeconds = 0.25f;
+// A head shows its top this far below the top of the body (m).
+constexpr float kHeadBelowTop = 0.15f;
 
 }  // namespace
 
@@ -43,6 +48,7 @@ engine::NavAgent* SoldierAI::Agent() const { return GetComponent<engine::NavAgen
 void SoldierAI::OnStarted() {
   post_ = transform().position();
   postFacing_ = transform().rotation();
+  difficulty_ = fps::CurrentDifficultyScale(runtime());
   if (stopped_) return;
   StartRoutine(Live());
 }
@@ -95,23 +101,60 @@ engine::Vec3 SoldierAI::PlayerAimPoint() const {
   return player->transform().position() + engine::kUp * height;
 }
 
+engine::Vec3 SoldierAI::PlayerHeadPoint() const {
+  const engine::SceneObject* player = player_.get();
+  if (!player) return {0, 0, 0};
+  // The aim point is the middle of what the stance shows, so its top is twice as high.
+  const float top = 2.0f * (PlayerAimPoint() - player->transform().position()).y;
+  return player->transform().position() + engine::kUp * std::max(0.0f, top - kHeadBelowTop);
+}
+
+float SoldierAI::ShotSpreadDegrees() const {
+  AimSkill skill;
+  skill.spreadDegrees = spreadDegrees * difficulty_.spread;
+  skill.effectiveRange = effectiveRange;
+  skill.rangeSpreadPerMetre = rangeSpreadPerMetre * difficulty_.spread;
+  skill.movingSpreadPerSpeed = movingSpreadPerSpeed * difficulty_.spread;
+  skill.steadyAimSeconds = steadyAimSeconds;
+  AimConditions conditions;
+  conditions.distance = DistanceToPlayer();
+  conditions.playerSpeed = playerSpeed;
+  conditions.stance = player_ ? fps::StanceOf(*player_) : fps::PlayerStance::kStanding;
+  conditions.chestHidden = chestHidden;
+  conditions.steadySeconds = seesPlayer ? std::max(0.0f, Now() - steadySince) : 0.0f;
+  return ShotSpread(skill, conditions);
+}
+
 float SoldierAI::DistanceToPlayer() const {
   if (!player_) return std::numeric_limits<float>::infinity();
   return engine::Distance(EyePoint(), PlayerAimPoint());
 }
 
 void SoldierAI::Sense() {
+  const bool sawPlayer = seesPlayer;
   seesPlayer = false;
-  if (!FindPlayer() || PlayerDown()) return;
+  chestHidden = false;
+  if (!FindPlayer() || PlayerDown()) {
+    trackingPlayer_ = false;
+    return;
+  }
   const float now = Now();
   const engine::Vec3 eye = EyePoint();
   const engine::Vec3 aim = PlayerAimPoint();
+  TrackPlayerSpeed();
 
-  // 1. Sight: inside the cone, then the line test.
-  if (InSightCone(eye, transform().forward(), aim, sightRange, sightAngle) &&
-      ClearLineTo(runtime().service<engine::PhysicsService>(), eye, aim, *player_)) {
-    seesPlayer = true;
+  // 1. Sight: inside the cone, then the line test: to the chest, or else to the head over cover.
+  if (InSightCone(eye, transform().forward(), aim, sightRange, sightAngle)) {
+    engine::PhysicsService* physics = runtime().service<engine::PhysicsService>();
+    if (ClearLineTo(physics, eye, aim, *player_)) {
+      seesPlayer = true;
+    } else if (ClearLineTo(physics, eye, PlayerHeadPoint(), *player_)) {
+      seesPlayer = true;
+      chestHidden = true;
+    }
   }
+  // The steady aim starts over when the player comes into view or moves.
+  if (!seesPlayer || !sawPlayer || playerSpeed > fps::kPlayerMovingSpeed) steadySince = now;
 
   // 2. Hearing: an unsilenced shot within range gives the player away, wall or not.
   const bool heard = !seesPlayer && HearsShot(playerWeapons_.get(), now, engine::Distance(eye, aim), hearingRange);
@@ -125,6 +168,20 @@ void SoldierAI::Sense() {
     lookPoint_ = lastKnownPlayerPosition;
     lookUntil_ = now + kHitTurnSeconds;
   }
+}
+
+void SoldierAI::TrackPlayerSpeed() {
+  const engine::Vec3 at = player_->transform().position();
+  const float dt = runtime().clock().deltaTime();
+  if (trackingPlayer_ && dt > 0) {
+    const float measured = std::hypot(at.x - lastPlayerPosition_.x, at.z - lastPlayerPosition_.z) / dt;
+    const float blend = std::min(1.0f, dt / kSpeedSmoothingSeconds);
+    playerSpeed += (measured - playerSpeed) * blend;
+  } else {
+    playerSpeed = 0;
+  }
+  lastPlayerPosition_ = at;
+  trackingPlayer_ = true;
 }
 
 void SoldierAI::TakeHit(const fps::Damage& hit) {
@@ -189,8 +246,8 @@ void SoldierAI::FireAtPlayer() {
   engine::SceneObject* player = player_.get();
   if (!player) return;
   const engine::Vec3 eye = EyePoint();
-  const engine::Vec3 aim = engine::Normalized(PlayerAimPoint() - eye);
-  const engine::Vec3 direction = SpreadAim(runtime().random(), aim, spreadDegrees);
+  const engine::Vec3 aim = engine::Normalized((chestHidden ? PlayerHeadPoint() : PlayerAimPoint()) - eye);
+  const engine::Vec3 direction = SpreadAim(runtime().random(), aim, ShotSpreadDegrees());
   ++shotsFired;
   if (voice) voice->PlayOneShot(fireSound, 1.0f);
   fps::CombatEvent fired;
@@ -203,7 +260,7 @@ void SoldierAI::FireAtPlayer() {
   fired.reach = sightRange * kShotReachFactor;
   fps::AnnounceCombat(runtime(), fired);
   const ShotResult shot = FireShot(runtime().service<engine::PhysicsService>(), eye, direction,
-                                   sightRange * kShotReachFactor, *player, object(), damagePerShot);
+                                   sightRange * kShotReachFactor, *player, object(), ShotDamage());
   if (shot.hitPlayer) ++shotsHit;
   if (shot.struck) fps::AnnounceCombat(runtime(), fps::ImpactOf(fired, *shot.struck, shot.impact, shot.normal));
   if (!shot.hitPlayer) fps::AnnounceIfNearMiss(runtime(), fired, eye, shot.impact);
@@ -245,6 +302,10 @@ void SoldierAI::Describe(engine::Describer<SoldierAI>& d) {
   d.Field("fireInterval", &SoldierAI::fireInterval, engine::kNonNegative);
   d.Field("damagePerShot", &SoldierAI::damagePerShot, engine::kNonNegative);
   d.Field("spreadDegrees", &SoldierAI::spreadDegrees, engine::kNonNegative);
+  d.Field("effectiveRange", &SoldierAI::effectiveRange, engine::kNonNegative);
+  d.Field("rangeSpreadPerMetre", &SoldierAI::rangeSpreadPerMetre, engine::kNonNegative);
+  d.Field("movingSpreadPerSpeed", &SoldierAI::movingSpreadPerSpeed, engine::kNonNegative);
+  d.Field("steadyAimSeconds", &SoldierAI::steadyAimSeconds, engine::kNonNegative);
   d.Field("forgetSeconds", &SoldierAI::forgetSeconds, engine::kNonNegative);
   d.Field("voice", &SoldierAI::voice);
   d.Field("fireSound", &SoldierAI::fireSound);

@@ -8,8 +8,11 @@
 //            waypoints in a loop, pausing at each.
 //   Fight  : while the player is seen within fire range, engage; otherwise run (navigation
 //            mesh) to where the player was last seen or heard; forget after forgetSeconds.
-//   Engage : stop, face the player, wait the reaction delay, then fire a shot every
-//            fireInterval while the player stays in view and in range.
+//   Engage : stop, face the player, wait the reaction delay (raising and aiming the rifle),
+//            then fire a shot every fireInterval while the player stays in view and in range.
+// Each shot strays by ShotSpreadDegrees: its spread, wider for a moving, crouched, prone or
+// half-hidden player and beyond the effective range, narrower the longer it has aimed at a
+// still player. The difficulty setting scales aim time, spread and damage at mission start.
 // What it sees and hears is sensed every frame (OnUpdate), before the routines run:
 //   sight   : the player's aim point inside the cone (sightRange, sightAngle) with a clear line;
 //   hearing : the player's gun started firing within the last second, unsilenced, within
@@ -25,6 +28,7 @@
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/math/math.h"
+#include "platform/fps/combat_difficulty.h"
 #include "platform/fps/damage_receiver.h"
 
 namespace engine {
@@ -58,6 +62,10 @@ class SoldierAI : public engine::Component {
   float fireInterval = 0.9f;     // s between shots
   float damagePerShot = 6.0f;    // hit points a shot that hits takes from the player
   float spreadDegrees = 3.5f;    // degrees each shot may stray sideways and up or down
+  float effectiveRange = 30.0f;  // m: beyond it each metre adds rangeSpreadPerMetre of spread
+  float rangeSpreadPerMetre = 0.5f;    // degrees
+  float movingSpreadPerSpeed = 1.5f;   // degrees per m/s the player moves: leading a runner is hard
+  float steadyAimSeconds = 3.0f;       // s aimed at a still player to halve the spread
   float forgetSeconds = 10.0f;   // s without seeing or hearing the player before it gives up
 
   engine::Ref<engine::AudioSource> voice;  // plays fireSound; may be empty
@@ -70,6 +78,9 @@ class SoldierAI : public engine::Component {
   int shotsFired = 0;
   int shotsHit = 0;
   engine::Vec3 lastKnownPlayerPosition{0, 0, 0};  // feet, where last seen or heard
+  bool chestHidden = false;   // sees only the player's head over cover: aims at the head
+  float playerSpeed = 0;      // m/s, the player's ground speed as this soldier watches it
+  float steadySince = -16;    // game time since which it has aimed at a still player in view
   float lastAwareTime = -16;  // game time (s) the player was last seen, heard or felt
 
   // Ends every routine of the controller and keeps it from acting again.
@@ -86,6 +97,13 @@ class SoldierAI : public engine::Component {
   engine::Vec3 PlayerAimPoint() const;
   engine::Vec3 EyePoint() const;
   float DistanceToPlayer() const;
+  // The player's head (a little under the top of what the stance shows); zero without a player.
+  engine::Vec3 PlayerHeadPoint() const;
+  // What the next shot may stray (degrees, each way) with the player as it is now seen.
+  float ShotSpreadDegrees() const;
+  // The aim time, spread and damage after the difficulty's factors.
+  float AimSeconds() const { return reactionDelay * difficulty_.aimTime; }
+  float ShotDamage() const { return damagePerShot * difficulty_.damage; }
 
   engine::Routine Live();
   engine::Routine Watch();
@@ -102,6 +120,7 @@ class SoldierAI : public engine::Component {
   // Senses.
   bool FindPlayer();
   void Sense();
+  void TrackPlayerSpeed();
   bool PlayerDown() const;
   // Motion.
   void MoveTo(const engine::Vec3& point, float speed);
@@ -128,6 +147,9 @@ class SoldierAI : public engine::Component {
   engine::Ref<engine::SceneObject> player_;
   engine::Ref<fps::PlayerCharacter> playerCharacter_;
   engine::Ref<fps::WeaponSet> playerWeapons_;
+  fps::DifficultyScale difficulty_;
+  engine::Vec3 lastPlayerPosition_{0, 0, 0};
+  bool trackingPlayer_ = false;
 };
 
 }  // namespace soldiers

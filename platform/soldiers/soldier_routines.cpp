@@ -91,7 +91,7 @@ engine::Routine SoldierAI::Engage() {
   StandStill();
 
   // The moment it takes to bring the rifle up and aim.
-  const float reaction = reactionDelay;
+  const float reaction = AimSeconds();
   co_await engine::Seconds(reaction);
 
   while (PlayerInFireRange() && !PlayerDown()) {

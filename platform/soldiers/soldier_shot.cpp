@@ -4,7 +4,33 @@
 #include "platform/fps/damage_receiver.h"
 #include "platform/soldiers/soldier_senses.h"
 
+#include <algorithm>
+
 namespace soldiers {
+namespace {
+
+// How much harder a smaller target is to hit, as factors on the spread.
+constexpr float kCrouchedSpread = 1.4f;
+constexpr float kProneSpread = 2.0f;
+constexpr float kHeadOnlySpread = 2.0f;
+// A perfectly steady aim still shakes this much of the base spread.
+constexpr float kSteadiestSpread = 0.5f;
+
+}  // namespace
+
+float ShotSpread(const AimSkill& skill, const AimConditions& conditions) {
+  float spread = std::max(0.0f, skill.spreadDegrees);
+  if (conditions.stance == fps::PlayerStance::kCrouched) spread *= kCrouchedSpread;
+  if (conditions.stance == fps::PlayerStance::kProne) spread *= kProneSpread;
+  if (conditions.chestHidden) spread *= kHeadOnlySpread;
+  if (skill.steadyAimSeconds > 0) {
+    const float steady = std::clamp(conditions.steadySeconds / skill.steadyAimSeconds, 0.0f, 1.0f);
+    spread *= 1.0f - (1.0f - kSteadiestSpread) * steady;
+  }
+  spread += std::max(0.0f, skill.movingSpreadPerSpeed) * std::max(0.0f, conditions.playerSpeed);
+  spread += std::max(0.0f, skill.rangeSpreadPerMetre) * std::max(0.0f, conditions.distance - skill.effectiveRange);
+  return spread;
+}
 
 engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees) {
   if (spreadDegrees <= 0) return aim;

@@ -5,6 +5,7 @@
 #include "platform/engine/base/random.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/math/math.h"
+#include "platform/fps/player_hit_log.h"
 
 namespace engine {
 class PhysicsService;
@@ -15,6 +16,27 @@ namespace soldiers {
 // `aim` (a unit direction) turned by up to `spreadDegrees` sideways and up or down, each drawn
 // uniformly from the run's random numbers. 0 spread returns `aim`.
 engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees);
+
+// How well a soldier shoots, and how the player stands, for the spread of one shot.
+struct AimSkill {
+  float spreadDegrees = 0;         // at a still, standing, fully seen player within range
+  float effectiveRange = 30;       // m
+  float rangeSpreadPerMetre = 0;   // degrees added per metre beyond the effective range
+  float movingSpreadPerSpeed = 0;  // degrees added per m/s of the player's speed
+  float steadyAimSeconds = 0;      // s of aim at a still player that halve the base spread; 0: never
+};
+struct AimConditions {
+  float distance = 0;              // m, eye to aim point
+  float playerSpeed = 0;           // m/s on the ground
+  fps::PlayerStance stance = fps::PlayerStance::kStanding;
+  bool chestHidden = false;        // only the head shows over cover
+  float steadySeconds = 0;         // s aimed at the player while it stood still
+};
+
+// The spread (degrees each way) of a shot: the base spread, widened for a smaller target
+// (crouched, prone, head only) and narrowed by steady aim, plus the terms for the player's
+// speed and for the distance beyond the effective range. Never negative.
+float ShotSpread(const AimSkill& skill, const AimConditions& conditions);
 
 struct ShotResult {
   bool hitPlayer = false;

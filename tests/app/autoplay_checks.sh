@@ -10,7 +10,9 @@
 check=$1
 program=$2
 data=$3
-summary='^autoplay level=[0-9]+ result=(won|lost) kills=[0-9]+ time_left=[0-9]+ coins=-?[0-9]+( seeded=1)?$'
+summary='^autoplay level=[0-9]+ result=(won|lost) kills=[0-9]+ time_left=[0-9]+ coins=-?[0-9]+( seeded=1)?'\
+' hits=[0-9]+ hits_soldier=[0-9]+ hits_npc=[0-9]+ hits_other=[0-9]+ hit_mean_m=[0-9]+\.[0-9] hits_moving=[0-9]+'\
+' hits_crouched=[0-9]+ hits_prone=[0-9]+ hit_damage=[0-9]+$'
 
 play() {  # play FOLDER ARGS...: prints the run's last line; fails on a bad exit or line
   folder=$1

@@ -82,5 +82,22 @@ TEST(CommandLineTest, TheRangesEdgesAndTheBotsOptionsWithTheBotAreAccepted) {
   }
 }
 
+TEST(CommandLineTest, DifficultyTakesOnlyEasyNormalOrHard) {
+  for (const char* name : {"easy", "normal", "hard"}) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--difficulty", name}, options, error)) << error;
+    EXPECT_EQ(options.difficulty, std::optional<std::string>(name));
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--difficulty", "Hard"}, {"--difficulty", "3"}, {"--difficulty"}}) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(args, options, error));
+    EXPECT_NE(error.find("--difficulty"), std::string::npos) << error;
+    EXPECT_FALSE(options.difficulty.has_value());
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "platform/engine/boot/engine_setup.h"
 #include "platform/engine/physics/character_controller.h"
 #include "platform/fps/fps_components.h"
+#include "platform/fps/player_hit_log.h"
 #include "platform/fps/player_locomotion.h"
 #include "platform/fps/player_walker.h"
 #include "platform/fps/walker_stance.h"
@@ -275,6 +276,23 @@ TEST_F(LocomotionTest, SlidesAlongAWallMetAtAnAngle) {
   EXPECT_NEAR(player().position().z, kAgainstWall, 0.02f);
   // The part of the walk along the wall remains: 4 m/s * cos 45.
   EXPECT_NEAR(player().position().x - x, kDiagonal, 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// The hit log tells a walking player from a standing one by the capsule's own speed.
+TEST_F(LocomotionTest, AHitWhileWalkingIsLoggedAsMovingAndOneStandingStillAsStill) {
+  fps::Damage hit;
+  hit.amount = 1;
+  EXPECT_FALSE(fps::DescribePlayerHit(Object("Player"), hit, 0).moving);
+  Stick(0, 1);
+  RunFrames(30);
+  EXPECT_TRUE(fps::DescribePlayerHit(Object("Player"), hit, 0).moving);
+  Stick(0, 0);
+  RunFrames(30);
+  EXPECT_FALSE(fps::DescribePlayerHit(Object("Player"), hit, 0).moving);
 }
 
 }  // namespace

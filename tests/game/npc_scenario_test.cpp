@@ -123,6 +123,11 @@ TEST_F(NpcScenarioTest, AHostilePatrollerChasesShootsAndGivesUpOnAPlayerHiddenFo
   StartMission(4);
   player().hitPoints = 100000;
   npc::AI& patroller = Npc("Levels/Level04/Patroller1");
+  // Every shot lands and the first one is not held back, so the first hit marks the moment it
+  // last saw the player; its aim time and spread are tested on the attack component.
+  auto& aim = *patroller.GetComponent<npc::NPCAttack>();
+  aim.aimTime = 0;
+  aim.spreadDegrees = 0;
 
   ASSERT_TRUE(RunUntil([&] { return player().hitPoints < 100000; }, 60 * 30)) << Trace(patroller);
   EXPECT_TRUE(Decided(patroller, "Patrol", "attack")) << Trace(patroller);

@@ -9,6 +9,7 @@
 
 #include "npc/body_part_damage.h"
 #include "npc/npc_attack.h"
+#include "platform/engine/ui/user_settings.h"
 #include "platform/soldiers/soldier_health.h"
 #include "tests/npc/npc_range.h"
 #include "tests/support/combat_log.h"
@@ -194,6 +195,10 @@ class AttackTest : public NpcRangeTest {
     Pin("Shooter", {0, 0, 0});
     attack().damage = 12;
     attack().fireInterval = 0.5f;
+    // These shots go exactly where they are aimed, at once; the aim time and spread have tests
+    // of their own.
+    attack().aimTime = 0;
+    attack().spreadDegrees = 0;
   }
   npc::NPCAttack& attack() { return *Object("Shooter").GetComponent<npc::NPCAttack>(); }
   float PlayerHitPoints() { return Player().GetComponent<fps::PlayerCharacter>()->hitPoints; }
@@ -250,6 +255,74 @@ TEST_F(AttackTest, AnAttackAnnouncesItsShotWhatItMetAndANearMissOfThePlayer) {
   EXPECT_EQ(log.Of(Kind::kImpact)[0].struck, &Object("Wall"));
   EXPECT_EQ(log.Count(Kind::kNearMiss), 0);
 }
+
+TEST_F(AttackTest, FireIsRefusedUntilTheAimTimeAtEachNewTarget) {
+  json ally = Npc("Ally", {-4, 0, 8}, {{"factionNum", 2}});
+  StartShooter({ally});
+  RunUntilSpawned({"Ally"});
+  Quiet("Shooter");
+  attack().aimTime = 0.5f;
+  attack().fireInterval = 0;
+  Ai("Shooter").TargetPlayer();
+  AimAt({0, 0.5f, 10});
+  EXPECT_FALSE(attack().Fire()) << "the first call takes the target and starts to aim";
+  RunFrames(24);  // 0.4 s
+  EXPECT_FALSE(attack().Fire());
+  EXPECT_FLOAT_EQ(PlayerHitPoints(), 100);
+  RunFrames(7);
+  EXPECT_TRUE(attack().Fire()) << "aimed for half a second";
+  EXPECT_FLOAT_EQ(PlayerHitPoints(), 88);
+  RunFrames(1);
+  EXPECT_TRUE(attack().Fire()) << "the same target needs no new aim";
+
+  Ai("Shooter").TargetNpc(Ai("Ally"));
+  AimAt({-4, 1, 8});
+  EXPECT_FALSE(attack().Fire()) << "a new target is aimed at afresh";
+  RunFrames(31);
+  EXPECT_TRUE(attack().Fire());
+}
+
+struct NpcDifficultyCase {
+  const char* name;
+  engine::Difficulty difficulty;
+};
+
+class NpcDifficultyTest : public AttackTest, public ::testing::WithParamInterface<NpcDifficultyCase> {};
+
+TEST_P(NpcDifficultyTest, TheDifficultyScalesAimTimeSpreadAndDamageFromNormal) {
+  const NpcDifficultyCase& c = GetParam();
+  engine::UserSettings settings = engine::Settings(runtime()).settings();
+  settings.difficulty = c.difficulty;
+  engine::Settings(runtime()).UseForThisRun(settings);
+  StartShooter({});
+  attack().aimTime = 0.5f;
+  attack().spreadDegrees = 2;
+  const float aim = attack().AimSeconds(), spread = attack().SpreadAt(10), damage = attack().ShotDamage();
+  switch (c.difficulty) {
+    case engine::Difficulty::kEasy:
+      EXPECT_GT(aim, 0.5f);
+      EXPECT_GT(spread, 2);
+      EXPECT_LT(damage, 12);
+      break;
+    case engine::Difficulty::kNormal:
+      EXPECT_FLOAT_EQ(aim, 0.5f);
+      EXPECT_FLOAT_EQ(spread, 2);
+      EXPECT_FLOAT_EQ(damage, 12);
+      break;
+    case engine::Difficulty::kHard:
+      EXPECT_LT(aim, 0.5f);
+      EXPECT_LT(spread, 2);
+      EXPECT_GT(damage, 12);
+      break;
+  }
+  EXPECT_GT(attack().SpreadAt(50), spread) << "past the effective range the spread grows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NpcDifficultyTest,
+                         ::testing::Values(NpcDifficultyCase{"easy", engine::Difficulty::kEasy},
+                                           NpcDifficultyCase{"normal", engine::Difficulty::kNormal},
+                                           NpcDifficultyCase{"hard", engine::Difficulty::kHard}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(AttackTest, WallsStopTheShotAndLayersOutsideTheMaskDoNot) {
   // The rays cross z = 5 at x = -1.5 and 1.5.

@@ -134,6 +134,27 @@ TEST_F(SettingsPanelTest, GraphicsPresetsSetWhatTheySayAndAreSaved) {
   EXPECT_EQ(read.renderScale, 1.0f);
 }
 
+TEST_F(SettingsPanelTest, TheDifficultyStepsRoundAndLivesInTheSettingsFileNotInTheSavedKeys) {
+  OpenPause();
+  engine::ui::Press(runtime(), std::string(kPause) + "/SettingsButton");
+  RunFrames(1);
+  const std::string s = kSettings;
+  EXPECT_EQ(Value("DifficultyValue"), "NORMAL");
+  ASSERT_TRUE(engine::ui::Press(runtime(), s + "/DifficultyToggle"));
+  RunFrames(1);
+  EXPECT_EQ(Value("DifficultyValue"), "HARD");
+  ASSERT_TRUE(engine::ui::Press(runtime(), s + "/DifficultyToggle"));
+  RunFrames(1);
+  EXPECT_EQ(Value("DifficultyValue"), "EASY");
+
+  const engine::UserSettings onDisk =
+      engine::LoadUserSettings(runtime().dataFolders().config / engine::kUserSettingsFileName, runtime().log());
+  EXPECT_EQ(onDisk.difficulty, engine::Difficulty::kEasy);
+  for (const char* key : {"difficulty", "Difficulty"}) EXPECT_FALSE(runtime().keys().HasKey(key)) << key;
+  Restart();
+  EXPECT_EQ(engine::Settings(runtime()).settings().difficulty, engine::Difficulty::kEasy);
+}
+
 struct Screen {
   const char* name;
   engine::Vec2 size;
@@ -151,8 +172,8 @@ TEST_F(SettingsPanelTest, PanelButtonsFitOnScreenApartAndBigAt16by9And19point5by
   RunFrames(1);
   const std::vector<Set> sets = {{"pause panel", pauseButtons}, {"settings panel", ButtonsUnder(kSettings)}};
   ASSERT_EQ(sets[0].buttons.size(), 4u);
-  // 4 x (- and +), 5 toggles; graphics: the preset, shadows, render scale - and +; back
-  ASSERT_EQ(sets[1].buttons.size(), 18u);
+  // 4 x (- and +), the difficulty, 5 toggles; graphics: the preset, shadows, render scale - and +; back
+  ASSERT_EQ(sets[1].buttons.size(), 19u);
   for (const Screen& screen : screens) {
     for (const Set& set : sets) {
       SCOPED_TRACE(std::string(screen.name) + " " + set.name);

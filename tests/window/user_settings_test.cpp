@@ -45,6 +45,7 @@ TEST_F(SettingsFile, EverySettingRoundTrips) {
   s.sky = false;
   s.shadows = false;
   s.renderScale = 0.6f;
+  s.difficulty = engine::Difficulty::kHard;
   ASSERT_TRUE(engine::SaveUserSettings(file, s, log));
   EXPECT_EQ(engine::LoadUserSettings(file, log), s);
   EXPECT_TRUE(capture->Lines().empty());
@@ -188,6 +189,17 @@ TEST(GraphicsPresets, EachPresetSetsItsValuesAndAnUnknownNameChangesNothing) {
   const engine::UserSettings before = s;
   EXPECT_FALSE(s.ApplyGraphicsPreset("ultra"));
   EXPECT_EQ(s, before);
+}
+
+TEST_F(SettingsFile, AnUnknownDifficultyIsNormalWithOneLineAndTheRestIsKept) {
+  std::filesystem::create_directories(file.parent_path());
+  Write(R"({"difficulty": "nightmare", "fieldOfView": 80})");
+  const engine::UserSettings s = engine::LoadUserSettings(file, log);
+  EXPECT_EQ(s.difficulty, engine::Difficulty::kNormal);
+  EXPECT_EQ(s.fieldOfView, 80.0f);
+  ASSERT_EQ(capture->Lines().size(), 1u);
+  EXPECT_TRUE(capture->Contains("nightmare"));
+  EXPECT_TRUE(capture->Contains(file.string()));
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ void SettingsPanel::StepRenderScale(float by) {
   ShowValues();
 }
 
+void SettingsPanel::NextDifficulty() {
+  UserSettingsService& service = Settings(runtime());
+  UserSettings next = service.settings();
+  next.difficulty = static_cast<Difficulty>((static_cast<int>(next.difficulty) + 1) % 3);
+  service.Change(next);
+  ShowValues();
+}
+
 void SettingsPanel::Show(const char* child, const std::string& text) {
   Transform* t = transform().Find(child);
   if (!t) return;
@@ -90,6 +98,9 @@ void SettingsPanel::ShowValues() {
   Show("RenderScaleValue", Percent(s.renderScale));
   Show("MinimapNorthUpValue", OnOff(s.minimapNorthUp));
   Show("SubtitlesValue", OnOff(s.subtitles));
+  std::string difficulty = DifficultyName(s.difficulty);
+  for (char& c : difficulty) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Show("DifficultyValue", difficulty);
 }
 
 void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
@@ -114,6 +125,7 @@ void SettingsPanel::Describe(Describer<SettingsPanel>& d) {
   d.Operation("RenderScaleDown", &SettingsPanel::RenderScaleDown);
   d.Operation("ToggleMinimapNorthUp", &SettingsPanel::ToggleMinimapNorthUp);
   d.Operation("ToggleSubtitles", &SettingsPanel::ToggleSubtitles);
+  d.Operation("NextDifficulty", &SettingsPanel::NextDifficulty);
   d.Operation("Open", &SettingsPanel::Open);
   d.Operation("Close", &SettingsPanel::Close);
 }

@@ -2,8 +2,8 @@
 // The settings panel: a component whose operations step each setting (bound to the panel's
 // buttons) and which shows the current values in its value labels. The labels are children
 // found by name: "MasterVolumeValue", "MusicVolumeValue", "SensitivityValue", "InvertLookValue",
-// "FieldOfViewValue", "FullscreenValue", "VsyncValue", "SubtitlesValue", "GraphicsPresetValue",
-// "ShadowsValue", "RenderScaleValue"; a missing one is simply not shown.
+// "FieldOfViewValue", "FullscreenValue", "VsyncValue", "SubtitlesValue", "DifficultyValue",
+// "GraphicsPresetValue", "ShadowsValue", "RenderScaleValue"; a missing one is simply not shown.
 // tools/settings_panel.py builds the panel's objects for any scene that offers it.
 
 #include <string>
@@ -40,6 +40,8 @@ class SettingsPanel : public Component {
   void RenderScaleUp() { StepRenderScale(renderScaleStep); }
   void RenderScaleDown() { StepRenderScale(-renderScaleStep); }
   void ToggleSubtitles() { Toggle(&UserSettings::subtitles); }
+  // Easy, normal, hard, and round again; the next mission fights at it.
+  void NextDifficulty();
   // Shows and hides the panel's own object (a closed panel still takes the call).
   void Open() { object().SetActive(true); }
   void Close() { object().SetActive(false); }

@@ -22,6 +22,28 @@ float Within(float value, float lo, float hi, float fallback) {
 
 }  // namespace
 
+const char* DifficultyName(Difficulty difficulty) {
+  switch (difficulty) {
+    case Difficulty::kEasy:
+      return "easy";
+    case Difficulty::kHard:
+      return "hard";
+    case Difficulty::kNormal:
+      break;
+  }
+  return "normal";
+}
+
+bool ParseDifficulty(std::string_view name, Difficulty& into) {
+  for (Difficulty d : {Difficulty::kEasy, Difficulty::kNormal, Difficulty::kHard}) {
+    if (name == DifficultyName(d)) {
+      into = d;
+      return true;
+    }
+  }
+  return false;
+}
+
 void UserSettings::Clamp() {
   const UserSettings d;
   masterVolume = Within(masterVolume, 0, 1, d.masterVolume);
@@ -32,6 +54,7 @@ void UserSettings::Clamp() {
   bool known = graphicsPreset == "custom";
   for (const char* name : kGraphicsPresets) known = known || graphicsPreset == name;
   if (!known) graphicsPreset = "custom";
+  if (difficulty != Difficulty::kEasy && difficulty != Difficulty::kHard) difficulty = Difficulty::kNormal;
 }
 
 bool UserSettings::ApplyGraphicsPreset(const std::string& name) {
@@ -88,6 +111,11 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     number("renderScale", s.renderScale);
     flag("minimapNorthUp", s.minimapNorthUp);
     flag("subtitles", s.subtitles);
+    // An unknown name is a hand edit gone wrong: say so, keep the rest of the file.
+    if (j.contains("difficulty") && !ParseDifficulty(j.at("difficulty").get<std::string>(), s.difficulty)) {
+      log.Warning("settings file " + file.string() + ": difficulty '" + j.at("difficulty").get<std::string>() +
+                  "' is not easy, normal or hard; using normal");
+    }
   } catch (const std::exception& e) {
     log.Warning("settings file " + file.string() + " is damaged (" + e.what() + "); using the default settings");
     return UserSettings{};
@@ -107,7 +135,8 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
                             {"vsync", settings.vsync}, {"graphicsPreset", settings.graphicsPreset},
                             {"sky", settings.sky}, {"shadows", settings.shadows},
                             {"renderScale", settings.renderScale}, {"minimapNorthUp", settings.minimapNorthUp},
-                            {"subtitles", settings.subtitles}};
+                            {"subtitles", settings.subtitles},
+                            {"difficulty", DifficultyName(settings.difficulty)}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::string problem;
@@ -128,6 +157,14 @@ void UserSettingsService::Change(const UserSettings& settings) {
   settings_ = next;
   ++revision_;
   SaveUserSettings(file_, settings_, runtime_.log());
+}
+
+void UserSettingsService::UseForThisRun(const UserSettings& settings) {
+  UserSettings next = settings;
+  next.Clamp();
+  if (next == settings_) return;
+  settings_ = next;
+  ++revision_;
 }
 
 UserSettingsService& Settings(Runtime& runtime) {

@@ -4,11 +4,20 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/base/log.h"
 #include "platform/engine/core/runtime.h"
 
 namespace engine {
+
+// How hard the enemies fight: their aim time, accuracy and damage (fps::DifficultyScale).
+enum class Difficulty { kEasy, kNormal, kHard };
+
+// "easy", "normal", "hard".
+const char* DifficultyName(Difficulty difficulty);
+// The difficulty of that name; false (and `into` untouched) for any other text.
+bool ParseDifficulty(std::string_view name, Difficulty& into);
 
 struct UserSettings {
   float masterVolume = 1.0f;     // 0..1
@@ -26,6 +35,7 @@ struct UserSettings {
   bool shadows = true;                     // sun shadows and the figures' blob shadows
   float renderScale = 1.0f;                // 0.5..1, the 3D view's share of the window; the UI stays sharp
   bool subtitles = true;  // a line of text while an ally's reply plays
+  Difficulty difficulty = Difficulty::kNormal;  // read at mission start
 
   // Puts the named preset's values in; false (nothing changed) for a name that is no preset.
   bool ApplyGraphicsPreset(const std::string& name);
@@ -59,6 +69,9 @@ class UserSettingsService final : public EngineService {
   const std::filesystem::path& file() const { return file_; }
   // Clamps, keeps and saves; counts changes so the window can apply them.
   void Change(const UserSettings& settings);
+  // Like Change, for this run only: the file keeps what the player chose (a command-line
+  // choice such as --difficulty).
+  void UseForThisRun(const UserSettings& settings);
   unsigned revision() const { return revision_; }
 
  private:
