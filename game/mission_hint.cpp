@@ -15,7 +15,7 @@ std::string MissionGoalText(const LevelRow& row) {
 }
 
 std::string MissionControlsText() {
-  return "Move WASD   Look mouse   Fire left click   Aim right click   Crouch C   Prone Z   Reload R   Pause Esc";
+  return "Move WASD   Look mouse   Fire left click   Aim right click   Crouch C   Reload R   Guns 1 2 3   Orders F   Pause Esc";
 }
 
 void MissionHint::OnStarted() {

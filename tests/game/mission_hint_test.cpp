@@ -17,7 +17,7 @@ TEST_F(MissionTest, LevelZeroShowsItsGoalAndTheMainControls) {
   StartMission(0);
   EXPECT_EQ(text("Canvas/MissionHint"), "Kill 2 soldiers in 60 s");
   const std::string controls = text("Canvas/MissionHint/Controls");
-  for (const char* control : {"WASD", "Fire", "Aim", "Crouch", "Reload", "Pause"}) {
+  for (const char* control : {"WASD", "Fire", "Aim", "Crouch", "Reload", "Guns 1 2 3", "Orders F", "Pause"}) {
     EXPECT_NE(controls.find(control), std::string::npos) << control;
   }
 }
