@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <thread>
 #include <fstream>
-#include <optional>
 #include <iostream>
 #include <string>
 
