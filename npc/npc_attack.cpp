@@ -10,23 +10,10 @@
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/combat_events.h"
 #include "platform/fps/damage_receiver.h"
+#include "platform/fps/gun_fire.h"
 #include "platform/fps/player_character.h"
 
 namespace npc {
-namespace {
-
-// `aim` turned by up to `degrees` up or down and sideways, each drawn uniformly.
-engine::Vec3 Stray(engine::Random& random, const engine::Vec3& aim, float degrees) {
-  if (degrees <= 0) return aim;
-  const float yaw = random.Range(-degrees, degrees);
-  const float pitch = random.Range(-degrees, degrees);
-  engine::Vec3 side = glm::cross(engine::kUp, aim);
-  if (glm::length(side) < 1e-4f) side = engine::kRight;
-  const engine::Vec3 tilted = engine::AngleAxis(pitch, engine::Normalized(side)) * aim;
-  return engine::Normalized(engine::AngleAxis(yaw, engine::kUp) * tilted);
-}
-
-}  // namespace
 
 void NPCAttack::OnStarted() {
   difficulty_ = fps::CurrentDifficultyScale(runtime());
@@ -62,7 +49,7 @@ bool NPCAttack::Fire() {
   const engine::Vec3 eye = npc->EyePoint();
   const engine::Vec3 aim = engine::Normalized(npc->lastVisibleTargetPosition - eye);
   const float spread = SpreadAt(engine::Distance(eye, npc->lastVisibleTargetPosition));
-  const engine::Vec3 direction = Stray(spreadRandom_, aim, spread);
+  const engine::Vec3 direction = fps::SpreadAim(spreadRandom_, aim, spread);
   const engine::Transform& self = npc->transform();
   fps::CombatEvent fired;
   fired.kind = fps::CombatEventKind::kShot;

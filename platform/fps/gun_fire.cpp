@@ -30,6 +30,17 @@ engine::Vec3 SpreadDirection(const engine::Vec3& aim, float maxDegrees, engine::
                             engine::AngleAxis(off, engine::kRight) * engine::kForward);
 }
 
+engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees) {
+  if (spreadDegrees <= 0) return aim;
+  const float yaw = random.Range(-spreadDegrees, spreadDegrees);
+  const float pitch = random.Range(-spreadDegrees, spreadDegrees);
+  // Up or down about the aim's own sideways axis, then sideways about the world's up.
+  engine::Vec3 side = glm::cross(engine::kUp, aim);
+  if (glm::length(side) < 1e-4f) side = engine::kRight;
+  const engine::Vec3 tilted = engine::AngleAxis(pitch, engine::Normalized(side)) * aim;
+  return engine::Normalized(engine::AngleAxis(yaw, engine::kUp) * tilted);
+}
+
 void GunFire::OnStarted() {
   weapons_ = GetComponent<WeaponSet>();
   look_ = object().GetComponentInParent<MouseLook>();

@@ -44,6 +44,10 @@ class WeaponSet;
 // over the cone's disc.
 engine::Vec3 SpreadDirection(const engine::Vec3& aim, float maxDegrees, engine::Random& random);
 
+// `aim` (a unit direction) turned by up to `spreadDegrees` sideways and up or down, each drawn
+// uniformly: the spread of the soldiers' and the NPCs' shots. 0 spread returns `aim`.
+engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees);
+
 class GunFire : public engine::Component {
  public:
   // ---- Scene settings ----

@@ -7,6 +7,7 @@
 #include "platform/engine/physics/physics_service.h"
 #include "platform/fps/combat_events.h"
 #include "platform/fps/damage_receiver.h"
+#include "platform/fps/gun_fire.h"
 #include "platform/fps/player_character.h"
 #include "platform/fps/walker_stance.h"
 #include "platform/fps/weapon_set.h"
@@ -247,7 +248,7 @@ void SoldierAI::FireAtPlayer() {
   if (!player) return;
   const engine::Vec3 eye = EyePoint();
   const engine::Vec3 aim = engine::Normalized((chestHidden ? PlayerHeadPoint() : PlayerAimPoint()) - eye);
-  const engine::Vec3 direction = SpreadAim(runtime().random(), aim, ShotSpreadDegrees());
+  const engine::Vec3 direction = fps::SpreadAim(runtime().random(), aim, ShotSpreadDegrees());
   ++shotsFired;
   if (voice) voice->PlayOneShot(fireSound, 1.0f);
   fps::CombatEvent fired;

@@ -32,17 +32,6 @@ float ShotSpread(const AimSkill& skill, const AimConditions& conditions) {
   return spread;
 }
 
-engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees) {
-  if (spreadDegrees <= 0) return aim;
-  const float yaw = random.Range(-spreadDegrees, spreadDegrees);
-  const float pitch = random.Range(-spreadDegrees, spreadDegrees);
-  // Up or down about the aim's own sideways axis, then sideways about the world's up.
-  engine::Vec3 side = glm::cross(engine::kUp, aim);
-  if (glm::length(side) < 1e-4f) side = engine::kRight;
-  const engine::Vec3 tilted = engine::AngleAxis(pitch, engine::Normalized(side)) * aim;
-  return engine::Normalized(engine::AngleAxis(yaw, engine::kUp) * tilted);
-}
-
 ShotResult FireShot(engine::PhysicsService* physics, const engine::Vec3& muzzle, const engine::Vec3& direction,
                     float range, engine::SceneObject& player, engine::SceneObject& shooter, float damage) {
   ShotResult result;

@@ -13,10 +13,6 @@ class PhysicsService;
 
 namespace soldiers {
 
-// `aim` (a unit direction) turned by up to `spreadDegrees` sideways and up or down, each drawn
-// uniformly from the run's random numbers. 0 spread returns `aim`.
-engine::Vec3 SpreadAim(engine::Random& random, const engine::Vec3& aim, float spreadDegrees);
-
 // How well a soldier shoots, and how the player stands, for the spread of one shot.
 struct AimSkill {
   float spreadDegrees = 0;         // at a still, standing, fully seen player within range
