@@ -134,9 +134,11 @@ std::string CheckDetail(const TileArrays& t) {
     if (std::uint64_t{detail.triBase} + detail.triCount > static_cast<std::uint64_t>(h.detailTriCount)) {
       return "tile data's " + which + " has triangles outside the tile";
     }
-    // Detour's closest-point search walks a ground polygon's triangles' edges and uses the
-    // nearest it found without checking that it found one: it needs a triangle, and edges.
+    // Detour's closest-point search walks a ground polygon's triangles' boundary edges and uses
+    // the nearest it found without checking that it found one: it needs a triangle, and a
+    // boundary edge among them (a real polygon's outline is made of them).
     if (i < h.offMeshBase && detail.triCount == 0) return "tile data's " + which + " has no triangles";
+    bool boundary = false;
     // A triangle's corner is one of its polygon's vertices, or one of the detail mesh's own.
     const int polygonVerts = i < h.polyCount ? t.polys[static_cast<std::size_t>(i)].vertCount : 0;
     for (unsigned k = 0; k < detail.triCount; ++k) {
@@ -149,7 +151,11 @@ std::string CheckDetail(const TileArrays& t) {
       if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) {
         return "tile data's " + which + " has a triangle with a corner twice";
       }
+      for (int edge = 0; edge < 3; ++edge) {
+        boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], edge) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+      }
     }
+    if (i < h.offMeshBase && !boundary) return "tile data's " + which + " has no boundary edge";
   }
   return {};
 }

@@ -243,6 +243,12 @@ TEST_F(NavCacheTest, ATileWithAnIndexOutsideItsArraysIsRejectedAndRebaked) {
        "corner outside"},
       {"a triangle with a corner twice", [&](Bytes& b) { Patch(b, t.detailTris + 1, tile[t.detailTris]); },
        "corner twice"},
+      // Detour's closest point on such a polygon reads through a null pointer.
+      {"triangles without a boundary edge",
+       [&](Bytes& b) {
+         for (int k = 0; k < t.header.detailTriCount; ++k) Patch(b, t.detailTris + 4 * static_cast<std::size_t>(k) + 3, std::uint8_t{0});
+       },
+       "no boundary edge"},
       {"a polygon without triangles",
        [&](Bytes& b) { Patch(b, t.detailMeshes + offsetof(dtPolyDetail, triCount), std::uint8_t{0}); }, "no triangles"},
       {"a tree leaf naming a polygon past the polygons",
