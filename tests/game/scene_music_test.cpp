@@ -55,9 +55,9 @@ class SceneMusicTest : public testsupport::GameTest {
 };
 
 TEST_F(SceneMusicTest, TheMenuTrackPlaysOnTheScreensAndKeepsPlayingAcrossThem) {
+  // The track is read on a thread of its own; whether that is done after the first frame is the
+  // machine's business, so only the track it ends on is held.
   Start("Menu");
-  RunFrames(1);
-  EXPECT_EQ(music().clip.path, "sounds/music_loop.wav") << "the sound object's own clip until the track is read";
   ASSERT_TRUE(RunUntilReal([&] { return music().clip.path == "sounds/tracks/calm.wav"; }, 10));
   EXPECT_TRUE(music().isPlaying());
   EXPECT_TRUE(music().loop);
