@@ -51,32 +51,54 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// The heaviest level in a window, vsync off (the work is measured, not the display's refresh),
+// on a data folder of its own.
+struct HeaviestLevelWindow {
+  testsupport::TempFolder data{"sf-window-bench"};
+  engine::Runtime runtime{Config(data)};
+  std::unique_ptr<window::GameWindow> window;
+
+  static engine::RuntimeConfig Config(const testsupport::TempFolder& folder) {
+    game::RegisterGameComponents();
+    engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
+    config.dataDir = folder.path();
+    return config;
+  }
+
+  // Starts the level, with the gun of `gunSlot` in hand when one is given; false, with the
+  // benchmark skipped, when the scene or the window could not be had.
+  bool Open(benchmark::State& state, int gunSlot = -1) {
+    engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
+    engine::UserSettings settings;
+    settings.vsync = false;
+    engine::Settings(runtime).Change(settings);
+    runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
+    if (gunSlot >= 0) runtime.keys().SetInt(game::keys::kCurrentGunIndex, gunSlot);
+    if (!runtime.StartScene("ShootingAlly").empty()) {
+      state.SkipWithError("the gameplay scene did not load");
+      return false;
+    }
+    std::string error;
+    window = window::GameWindow::Open(runtime, error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    return true;
+  }
+};
+
 void BM_WindowFrameAgainstBareGl(benchmark::State& state) {
-  testsupport::TempFolder data("sf-window-bench");
-  game::RegisterGameComponents();
-  engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
-  config.dataDir = data.path();
-  engine::Runtime runtime(config);
-  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
-  engine::UserSettings settings;
-  settings.vsync = false;  // measure the work, not the display's refresh
-  engine::Settings(runtime).Change(settings);
-  runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
-  if (!runtime.StartScene("ShootingAlly").empty()) {
-    state.SkipWithError("the gameplay scene did not load");
-    return;
-  }
-  std::string error;
-  auto window = window::GameWindow::Open(runtime, error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  HeaviestLevelWindow level;
+  if (!level.Open(state)) return;
+  engine::Runtime& runtime = level.runtime;
+  const std::unique_ptr<window::GameWindow>& window = level.window;
   for (int i = 0; i < 30; ++i) window->Frame(kFrame);  // the level is laid out, the view settled
 
   // The bare loop's scene: the same meshes, gathered once, drawn with the same program.
   engine::GlWindow& gl = window->glWindow();
   const engine::SceneView view = engine::GatherSceneView(runtime, 1280.0f / 720.0f);
+  std::string error;
   auto program = engine::LitProgram::Build(gl.dialect(), error);
   if (!program) {
     state.SkipWithError(error.c_str());
@@ -140,26 +162,11 @@ constexpr size_t kCaseCount = sizeof kGraphicsCases / sizeof kGraphicsCases[0];
 
 void BM_GraphicsAgainstPlain(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
-  testsupport::TempFolder data("sf-window-bench");
-  game::RegisterGameComponents();
-  engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
-  config.dataDir = data.path();
-  engine::Runtime runtime(config);
-  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
-  engine::UserSettings settings;
-  settings.vsync = false;
-  engine::Settings(runtime).Change(settings);
-  runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
-  if (!runtime.StartScene("ShootingAlly").empty()) {
-    state.SkipWithError("the gameplay scene did not load");
-    return;
-  }
-  std::string error;
-  auto window = window::GameWindow::Open(runtime, error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  HeaviestLevelWindow level;
+  if (!level.Open(state)) return;
+  engine::Runtime& runtime = level.runtime;
+  const std::unique_ptr<window::GameWindow>& window = level.window;
+  engine::UserSettings settings = engine::Settings(runtime).settings();
   touch::TouchInput& input = touch::Input(runtime);
   for (int i = 0; i < 30; ++i) window->Frame(kFrame);
   if (moving) input.FeedAxis(touch::Axis::MoveY, 1);  // a stick holds its value
@@ -217,27 +224,10 @@ const char* const kFightShows[] = {
 // minimap's marks and the shots' effects shown and frames with them all off, in one loop, the
 // order swapped every round.
 void BM_FightWithAndWithoutShownEffects(benchmark::State& state) {
-  testsupport::TempFolder data("sf-window-bench");
-  game::RegisterGameComponents();
-  engine::RuntimeConfig config = benchsupport::QuietRuntimeConfig(SF_SOURCE_CONTENT_DIR);
-  config.dataDir = data.path();
-  engine::Runtime runtime(config);
-  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
-  engine::UserSettings settings;
-  settings.vsync = false;
-  engine::Settings(runtime).Change(settings);
-  runtime.keys().SetInt(game::keys::kLevel, kHeaviestLevel);
-  runtime.keys().SetInt(game::keys::kCurrentGunIndex, 2);
-  if (!runtime.StartScene("ShootingAlly").empty()) {
-    state.SkipWithError("the gameplay scene did not load");
-    return;
-  }
-  std::string error;
-  auto window = window::GameWindow::Open(runtime, error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  HeaviestLevelWindow level;
+  if (!level.Open(state, 2)) return;
+  engine::Runtime& runtime = level.runtime;
+  const std::unique_ptr<window::GameWindow>& window = level.window;
   for (int i = 0; i < 30; ++i) window->Frame(kFrame);
   engine::SceneObject* player = runtime.Find("Player");
   if (auto* character = player ? player->GetComponent<fps::PlayerCharacter>() : nullptr) character->hitPoints = 1e9f;
