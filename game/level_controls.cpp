@@ -27,6 +27,9 @@ void GameController::PauseGame() {
 
 void GameController::PauseOnInput() {
   if (isFinishedLevel || !touch::Input(runtime()).pressed(touch::Button::Pause)) return;
+  // An ad covers the screen and has its own close control; a pause opened under it would be
+  // found, still open, when the ad closes.
+  if (runtime().Find(adsdk::AdTestPanel::kObjectName) != nullptr) return;
   if (!PauseScreen || !PauseScreen->activeSelf()) {
     PauseGame();
     return;

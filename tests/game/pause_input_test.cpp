@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/adsdk/test_panel.h"
 #include "platform/touch/touch_input.h"
 #include "tests/game/mission_fixture.h"
 
@@ -61,6 +62,23 @@ TEST_F(PauseInputTest, OnceTheLevelEndedThePauseInputOpensNoPausePanel) {
   TapPause();
   EXPECT_FALSE(shown("Canvas/PausePanel"));
   EXPECT_TRUE(shown("Canvas/FailPanel"));
+}
+
+TEST_F(PauseInputTest, WhileAnAdCoversTheScreenThePauseInputOpensNoPausePanel) {
+  StartMission(0);
+  RunFrames(5);
+  // The full-screen panel an ad shows, by the name the game knows it by.
+  auto* ad = runtime().CreateObject(adsdk::AdTestPanel::kObjectName);
+  RunFrames(1);
+  TapPause();
+  EXPECT_FALSE(shown("Canvas/PausePanel"));
+  EXPECT_EQ(timeScale(), 1);
+
+  // Once the ad is gone the input pauses again.
+  runtime().Destroy(*ad);
+  RunFrames(1);
+  TapPause();
+  EXPECT_TRUE(paused());
 }
 
 }  // namespace
