@@ -55,10 +55,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::Runtime& runtime, std::stri
   if (!gw->window_) return nullptr;
   gw->renderer_ = engine::Renderer::Create(gw->window_->dialect(), error);
   if (!gw->renderer_) return nullptr;
-  const bool es = gw->window_->dialect() == engine::GlslDialect::Es300;
-  gw->painter_ = engine::UiPainter::Create(es ? "#version 300 es" : "#version 330 core", engine::FindUiFont(), runtime.log());
+  std::string uiError;
+  gw->painter_ = engine::UiPainter::Create(gw->window_->dialect(), engine::FindUiFont(), runtime.log(), uiError);
   if (!gw->painter_) {
-    error = "the UI drawing could not start on this GL context";
+    error = "the UI drawing could not start on this GL context: " + uiError;
     return nullptr;
   }
   // Controllers are optional: without the subsystem the keyboard, mouse and touch still work.

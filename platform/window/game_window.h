@@ -38,6 +38,7 @@ class GameWindow {
   FocusGate& focus() { return focus_; }
   engine::GlWindow& glWindow() { return *window_; }
   engine::Renderer& renderer() { return *renderer_; }
+  engine::UiPainter& painter() { return *painter_; }
   bool frameTimeShown() const { return showFrameTime_; }
 
  private:
