@@ -125,14 +125,14 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     SDL_GameControllerOpen(event.cdevice.which);
     return;
   }
+  const engine::Vec2 screen = ScreenOf(*window_);
+  CoverForPortrait(IsPortrait(screen));
+  if (portrait_ && IsPlayerInput(event)) return;  // the cover takes it
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == kFrameTimeKey && !event.key.repeat) {
     showFrameTime_ = !showFrameTime_;
     return;
   }
   touch::TouchInput& input = touch::Input(runtime_);
-  const engine::Vec2 screen = ScreenOf(*window_);
-  CoverForPortrait(IsPortrait(screen));
-  if (portrait_ && IsPlayerInput(event)) return;  // the cover takes it
   if (pointer_.Handle(event, runtime_, screen)) return;
   // A widget button with a key of its own (the HUD's "+ HEALTH" on H) takes that key.
   if (event.type == SDL_KEYDOWN && !event.key.repeat) {
