@@ -102,16 +102,16 @@ void DrawListRenderer::SetUpState(const ImDrawData& data, int framebufferWidth, 
 // All lists in one pair of buffers, storage given anew each frame so the driver never waits for
 // the last frame's draws to let go of it.
 void DrawListRenderer::UploadLists(const ImDrawData& data) {
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.TotalVtxCount * sizeof(ImDrawVert)), nullptr, GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.TotalIdxCount * sizeof(ImDrawIdx)), nullptr,
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(data.TotalVtxCount) * sizeof(ImDrawVert)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(data.TotalIdxCount) * sizeof(ImDrawIdx)), nullptr,
                GL_STREAM_DRAW);
   size_t vertices = 0, indices = 0;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertices * sizeof(ImDrawVert)),
-                    static_cast<GLsizeiptr>(list.VtxBuffer.Size * sizeof(ImDrawVert)), list.VtxBuffer.Data);
+                    static_cast<GLsizeiptr>(static_cast<size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert)), list.VtxBuffer.Data);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indices * sizeof(ImDrawIdx)),
-                    static_cast<GLsizeiptr>(list.IdxBuffer.Size * sizeof(ImDrawIdx)), list.IdxBuffer.Data);
+                    static_cast<GLsizeiptr>(static_cast<size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx)), list.IdxBuffer.Data);
     vertices += static_cast<size_t>(list.VtxBuffer.Size);
     indices += static_cast<size_t>(list.IdxBuffer.Size);
   }
