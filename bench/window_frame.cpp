@@ -15,9 +15,15 @@
 // fight read-outs, the minimap's marks and the shots' effects shown against the same frames with
 // them off.
 //
+// Fourth: the main menu's widgets drawn by the game's own GL code against ImGui's GL3 backend
+// drawing the very same draw lists (built once per round, shared), each followed by glFinish so
+// the drawing itself is in the figure; the backend reads GL state back every frame, ours never.
+//
 // Needs a display; without one it runs itself again under xvfb-run.
 
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
 
 #include <unistd.h>
 
@@ -276,6 +282,69 @@ void BM_FightWithAndWithoutShownEffects(benchmark::State& state) {
   }();
 }
 BENCHMARK(BM_FightWithAndWithoutShownEffects)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_MenuUiOursAgainstImGuiBackend(benchmark::State& state) {
+  testsupport::TempFolder folder{"sf-window-bench"};
+  engine::Runtime runtime{HeaviestLevelWindow::Config(folder)};
+  engine::AddEngineServices(runtime, {engine::AudioBackendChoice::Silent});
+  engine::UserSettings settings;
+  settings.vsync = false;
+  engine::Settings(runtime).Change(settings);
+  if (!runtime.StartScene("MainMenu").empty()) {
+    state.SkipWithError("the main menu did not load");
+    return;
+  }
+  std::string error;
+  std::unique_ptr<window::GameWindow> window = window::GameWindow::Open(runtime, error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 10; ++i) window->Frame(kFrame);
+  const bool es = window->glWindow().dialect() == engine::GlslDialect::Es300;
+  if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 330 core")) {
+    state.SkipWithError("ImGui's GL3 backend did not start");
+    return;
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  engine::UiPainter& painter = window->painter();
+  const engine::Vec2 screen{static_cast<float>(window->glWindow().width()), static_cast<float>(window->glWindow().height())};
+
+  double oursSeconds = 0, backendSeconds = 0, buildSeconds = 0;
+  int64_t rounds = 0;
+  int vertices = 0;
+  for (auto _ : state) {
+    const Clock::time_point b0 = Clock::now();
+    const ImDrawData& data = painter.BuildFrame(runtime, screen, kFrame);
+    buildSeconds += Seconds(b0, Clock::now());
+    vertices = data.TotalVtxCount;
+    const bool backendFirst = rounds % 2 == 1;
+    for (int step = 0; step < 2; ++step) {
+      const bool ours = backendFirst ? step == 1 : step == 0;
+      glClearColor(0.2f, 0.35f, 0.5f, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glFinish();
+      const Clock::time_point t0 = Clock::now();
+      if (ours) {
+        painter.Render(data);
+      } else {
+        ImGui_ImplOpenGL3_RenderDrawData(const_cast<ImDrawData*>(&data));
+      }
+      glFinish();
+      (ours ? oursSeconds : backendSeconds) += Seconds(t0, Clock::now());
+    }
+    window->glWindow().Swap();
+    ++rounds;
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  const double n = static_cast<double>(rounds);
+  state.counters["ours_ms"] = oursSeconds / n * 1e3;
+  state.counters["imgui_backend_ms"] = backendSeconds / n * 1e3;
+  state.counters["ours_over_backend"] = oursSeconds / backendSeconds;
+  state.counters["lists_built_ms"] = buildSeconds / n * 1e3;
+  state.counters["vertices"] = vertices;
+}
+BENCHMARK(BM_MenuUiOursAgainstImGuiBackend)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");

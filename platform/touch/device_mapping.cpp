@@ -153,7 +153,9 @@ void DeviceMapping::Finger(const SDL_TouchFingerEvent& f, Uint32 type, TouchInpu
   };
   if (type == SDL_FINGERDOWN) {
     Held held;
-    if (auto b = layout.ButtonAt(point)) {
+    if (!controlsLive_) {
+      // nothing to land on
+    } else if (auto b = layout.ButtonAt(point)) {
       held = {Grip::Button, *b};
       input.SetButton(*b, true);
     } else if (layout.InStick(point)) {
@@ -177,6 +179,21 @@ void DeviceMapping::Finger(const SDL_TouchFingerEvent& f, Uint32 type, TouchInpu
   if (held.grip == Grip::Button) input.SetButton(held.button, false);
   if (held.grip == Grip::Stick) setStick(layout.stickCentre);
   fingers_.erase(it);
+}
+
+void DeviceMapping::ShowOnScreenControls(bool shown, TouchInput& input) {
+  if (shown == controlsLive_) return;
+  controlsLive_ = shown;
+  if (shown) return;
+  for (const auto& [id, held] : fingers_) {
+    if (held.grip == Grip::Button) input.SetButton(held.button, false);
+    if (held.grip == Grip::Stick) {
+      stick_ = {0, 0};
+      input.FeedAxis(Axis::MoveX, 0);
+      input.FeedAxis(Axis::MoveY, 0);
+    }
+  }
+  fingers_.clear();
 }
 
 void DeviceMapping::Tick(TouchInput& input, float seconds) {

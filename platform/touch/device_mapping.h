@@ -38,8 +38,14 @@ class DeviceMapping {
   void Handle(const SDL_Event& event, TouchInput& input, const engine::Vec2& screen);
   // Once a frame: sticks held turn the view at their rate.
   void Tick(TouchInput& input, float seconds);
-  // True once a finger was used, so the on-screen controls show.
+  // True once a finger was used.
   bool touchSeen() const { return touchSeen_; }
+  // Whether the on-screen controls are there to be touched (the window shows them only in live
+  // play). Hidden, a finger lands on nothing; hiding them lets go of what fingers hold (buttons
+  // up, the stick back to rest), so nothing stays held under a panel.
+  void ShowOnScreenControls(bool shown, TouchInput& input);
+  // Drawn on the screen: in live play, once a finger was used.
+  bool onScreenControlsShown() const { return touchSeen_ && controlsLive_; }
   engine::Vec2 stickValue() const { return stick_; }
 
  private:
@@ -53,6 +59,7 @@ class DeviceMapping {
   float padLookX_ = 0, padLookY_ = 0;
   bool fireTrigger_ = false, aimTrigger_ = false;
   bool touchSeen_ = false;
+  bool controlsLive_ = true;
   // Each finger holds what it landed on: the stick, a button or the look area.
   enum class Grip { Stick, Button, Look, None };
   struct Held {

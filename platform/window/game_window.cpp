@@ -9,6 +9,7 @@
 #include "platform/engine/ui/user_settings.h"
 #include "platform/engine/ui/widgets.h"
 #include "platform/window/graphics_options.h"
+#include "platform/window/portrait_cover.h"
 #include "platform/window/sound_levels.h"
 
 namespace window {
@@ -55,10 +56,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::Runtime& runtime, std::stri
   if (!gw->window_) return nullptr;
   gw->renderer_ = engine::Renderer::Create(gw->window_->dialect(), error);
   if (!gw->renderer_) return nullptr;
-  const bool es = gw->window_->dialect() == engine::GlslDialect::Es300;
-  gw->painter_ = engine::UiPainter::Create(es ? "#version 300 es" : "#version 330 core", engine::FindUiFont(), runtime.log());
+  std::string uiError;
+  gw->painter_ = engine::UiPainter::Create(gw->window_->dialect(), engine::FindUiFont(), runtime.log(), uiError);
   if (!gw->painter_) {
-    error = "the UI drawing could not start on this GL context";
+    error = "the UI drawing could not start on this GL context: " + uiError;
     return nullptr;
   }
   // Controllers are optional: without the subsystem the keyboard, mouse and touch still work.
@@ -77,6 +78,35 @@ void GameWindow::ApplySettings() {
   devices_.SetLookTuning(s.lookSensitivity, s.invertLook);
   fieldOfViewOffset_ = s.fieldOfView - engine::UserSettings{}.fieldOfView;
   renderOptions_ = GraphicsOptions(s);
+  pixelRatioCap_ = s.pixelRatioCap;
+}
+
+PixelSize GameWindow::CappedDrawableSize(PixelSize windowPoints, float devicePixelRatio) const {
+  return DrawableSizeFor(windowPoints, devicePixelRatio, pixelRatioCap_);
+}
+
+void GameWindow::PointerLockLost() {
+  if (!pointerLocked_) return;  // the game only locks it in live play
+  touch::TouchInput& input = touch::Input(runtime_);
+  input.SetPointerLocked(false);
+  input.SetButton(touch::Button::Pause, true);
+  input.SetButton(touch::Button::Pause, false);
+  pointerLocked_ = sdlLocked_ = false;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+bool GameWindow::portraitCovered() const { return portrait_; }
+
+void GameWindow::CoverForPortrait(bool portrait) {
+  if (portrait == portrait_) return;
+  portrait_ = portrait;
+  if (!portrait) return;
+  // Whatever was held when the phone turned would stay held under the cover.
+  touch::TouchInput& input = touch::Input(runtime_);
+  input.ReleaseAll();
+  input.SetPointerLocked(false);
+  pointer_.ReleaseGrabs();
+  devices_.ShowOnScreenControls(false, input);
 }
 
 void GameWindow::HandleEvent(const SDL_Event& event) {
@@ -85,19 +115,24 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     return;
   }
   if (focus_.Handle(event, runtime_)) {
-    if (!focus_.focused()) pointer_.ReleaseGrabs();
+    if (!focus_.focused()) {
+      pointer_.ReleaseGrabs();
+      PointerLockLost();
+    }
     return;
   }
   if (event.type == SDL_CONTROLLERDEVICEADDED) {
     SDL_GameControllerOpen(event.cdevice.which);
     return;
   }
+  const engine::Vec2 screen = ScreenOf(*window_);
+  CoverForPortrait(IsPortrait(screen));
+  if (portrait_ && IsPlayerInput(event)) return;  // the cover takes it
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == kFrameTimeKey && !event.key.repeat) {
     showFrameTime_ = !showFrameTime_;
     return;
   }
   touch::TouchInput& input = touch::Input(runtime_);
-  const engine::Vec2 screen = ScreenOf(*window_);
   if (pointer_.Handle(event, runtime_, screen)) return;
   // A widget button with a key of its own (the HUD's "+ HEALTH" on H) takes that key.
   if (event.type == SDL_KEYDOWN && !event.key.repeat) {
@@ -113,11 +148,26 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
 void GameWindow::Draw(float seconds) {
   const int w = window_->width(), h = window_->height();
   const engine::Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
-  const engine::SceneView view = engine::GatherSceneView(runtime_, h > 0 ? screen.x / screen.y : 1, fieldOfViewOffset_);
-  renderer_->Draw(view, w, h, renderOptions_);
+  CoverForPortrait(IsPortrait(screen));
+  // Under the cover the 3D view would not be seen.
+  if (!portrait_) {
+    int pointsWide = 0, pointsHigh = 0;
+    SDL_GetWindowSize(window_->sdlWindow(), &pointsWide, &pointsHigh);
+    const PixelSize drawable{w, h};
+    const float ratio = pointsWide > 0 ? static_cast<float>(w) / static_cast<float>(pointsWide) : 1.0f;
+    engine::RenderOptions options = renderOptions_;
+    options.renderScale =
+        CappedRenderScale(options.renderScale, drawable, CappedDrawableSize({pointsWide, pointsHigh}, ratio));
+    const engine::SceneView view = engine::GatherSceneView(runtime_, h > 0 ? screen.x / screen.y : 1, fieldOfViewOffset_);
+    renderer_->Draw(view, w, h, options);
+  }
   smoothedFrameMs_ += (seconds * 1000 - smoothedFrameMs_) * 0.1f;
   painter_->Draw(runtime_, screen, seconds, [&](ImDrawList& list, ImFont* font) {
-    if (devices_.touchSeen()) DrawOnScreenControls(list, font, screen, devices_);
+    if (portrait_) {
+      DrawPortraitCover(list, font, screen);
+      return;
+    }
+    if (devices_.onScreenControlsShown()) DrawOnScreenControls(list, font, screen, devices_);
     if (showFrameTime_) {
       char text[64];
       std::snprintf(text, sizeof text, "%.1f ms  %d draws", static_cast<double>(smoothedFrameMs_), renderer_->lastDrawCount());
@@ -130,15 +180,19 @@ void GameWindow::Draw(float seconds) {
 bool GameWindow::Frame(float seconds) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  // Relative mouse mode dropped behind the game's back (the browser's Esc, the desktop).
+  if (pointerLocked_ && sdlLocked_ && !SDL_GetRelativeMouseMode()) PointerLockLost();
   ApplySettings();
   touch::TouchInput& input = touch::Input(runtime_);
   if (input.pointerLocked() != pointerLocked_) {
     pointerLocked_ = input.pointerLocked();
-    SDL_SetRelativeMouseMode(pointerLocked_ ? SDL_TRUE : SDL_FALSE);
+    sdlLocked_ = SDL_SetRelativeMouseMode(pointerLocked_ ? SDL_TRUE : SDL_FALSE) == 0 && pointerLocked_;
   }
   SDL_ShowCursor(input.pointerVisible() && !pointerLocked_ ? SDL_ENABLE : SDL_DISABLE);
   if (focus_.focused()) devices_.Tick(input, seconds);
   if (focus_.StepFrame(runtime_, seconds)) pointer_.DeliverDrags();
+  // The on-screen controls are there only while the frame just run allowed live-play input.
+  devices_.ShowOnScreenControls(input.pointerLockAllowed() && !portrait_, input);
   Draw(seconds);
   window_->Swap();
   return !quit_ && !runtime_.app().quitRequested();

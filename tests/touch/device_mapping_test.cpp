@@ -265,4 +265,62 @@ TEST(DeviceMapping, FingersAreTrackedApart) {
   EXPECT_TRUE(mapping.touchSeen());
 }
 
+// Outside live play the window hides the on-screen controls: a finger where a control would be
+// presses nothing, moves nothing and turns nothing, and hiding them lets go of what fingers held.
+TEST(DeviceMapping, HiddenOnScreenControlsTakeNoFingerAndLetGoOfHeldOnes) {
+  const touch::OnScreenLayout layout = touch::LayOutOnScreenControls(kScreen);
+  const engine::Vec2 stickTop = layout.stickCentre + engine::Vec2{0, -layout.stickRadius};
+  engine::Vec2 lookPoint{0, 0};
+  for (float x = kScreen.x / 2; x < kScreen.x && !layout.InLookArea(lookPoint); x += 16) lookPoint = {x, kScreen.y / 3};
+  ASSERT_TRUE(layout.InLookArea(lookPoint)) << "no look area found";
+  struct Touch {
+    const char* name;
+    engine::Vec2 at;
+  };
+  const std::vector<Touch> touches = {
+      {"fire button", ButtonCentre(Button::Fire)}, {"pause button", ButtonCentre(Button::Pause)},
+      {"stick", stickTop}, {"look area", lookPoint}};
+  auto anythingFed = [](const touch::TouchInput& input) {
+    for (size_t b = 0; b < touch::kButtonCount; ++b) {
+      if (input.held(static_cast<Button>(b))) return true;
+    }
+    return input.axis(Axis::MoveX) != 0 || input.axis(Axis::MoveY) != 0 || input.axis(Axis::MouseX) != 0 ||
+           input.axis(Axis::MouseY) != 0;
+  };
+  for (const Touch& t : touches) {
+    SCOPED_TRACE(t.name);
+    {
+      // Hidden before the finger lands.
+      touch::TouchInput input;
+      touch::DeviceMapping mapping;
+      mapping.ShowOnScreenControls(false, input);
+      mapping.Handle(Finger(SDL_FINGERDOWN, 4, t.at), input, kScreen);
+      mapping.Handle(Finger(SDL_FINGERMOTION, 4, t.at + engine::Vec2{30, -30}, {30, -30}), input, kScreen);
+      input.BeginFrame();
+      EXPECT_FALSE(anythingFed(input));
+      EXPECT_TRUE(mapping.touchSeen());
+      EXPECT_FALSE(mapping.onScreenControlsShown());
+      mapping.ShowOnScreenControls(true, input);
+      EXPECT_TRUE(mapping.onScreenControlsShown());
+      mapping.Handle(Finger(SDL_FINGERUP, 4, t.at), input, kScreen);
+      input.BeginFrame();
+      EXPECT_FALSE(anythingFed(input)) << "the finger that landed on nothing took something on its way up";
+    }
+    {
+      // Hidden while the finger holds the control: let go at once, the lift changes nothing.
+      touch::TouchInput input;
+      touch::DeviceMapping mapping;
+      mapping.Handle(Finger(SDL_FINGERDOWN, 4, t.at), input, kScreen);
+      input.BeginFrame();
+      mapping.ShowOnScreenControls(false, input);
+      input.BeginFrame();
+      input.BeginFrame();
+      EXPECT_FALSE(anythingFed(input));
+      mapping.Handle(Finger(SDL_FINGERUP, 4, t.at), input, kScreen);
+      input.BeginFrame();
+      EXPECT_FALSE(anythingFed(input));
+    }
+  }
+}
+
 }  // namespace

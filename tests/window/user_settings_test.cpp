@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/engine/base/log.h"
@@ -45,6 +46,7 @@ TEST_F(SettingsFile, EverySettingRoundTrips) {
   s.sky = false;
   s.shadows = false;
   s.renderScale = 0.6f;
+  s.pixelRatioCap = 2.25f;
   s.difficulty = engine::Difficulty::kHard;
   ASSERT_TRUE(engine::SaveUserSettings(file, s, log));
   EXPECT_EQ(engine::LoadUserSettings(file, log), s);
@@ -164,6 +166,30 @@ TEST_F(SettingsFile, RenderScaleIsKeptWithinHalfToFullAndAnUnknownPresetReadsCus
   Write(R"({"renderScale": 3})");
   EXPECT_EQ(engine::LoadUserSettings(file, log).renderScale, 1.0f);
   EXPECT_TRUE(capture->Lines().empty());
+}
+
+TEST_F(SettingsFile, ThePixelRatioCapIsKeptWithinOneToFourAndDefaultsToOneAndAHalf) {
+  std::filesystem::create_directories(file.parent_path());
+  struct Case {
+    const char* text;
+    float cap;
+  };
+  const Case cases[] = {{R"({})", 1.5f},
+                        {R"({"pixelRatioCap": 2})", 2.0f},
+                        {R"({"pixelRatioCap": 0.25})", 1.0f},
+                        {R"({"pixelRatioCap": -3})", 1.0f},
+                        {R"({"pixelRatioCap": 9})", 4.0f},
+                        {R"({"pixelRatioCap": 1e300})", 4.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(c.text);
+    EXPECT_EQ(engine::LoadUserSettings(file, log).pixelRatioCap, c.cap);
+  }
+  EXPECT_TRUE(capture->Lines().empty());
+  engine::UserSettings nan;
+  nan.pixelRatioCap = std::numeric_limits<float>::quiet_NaN();
+  nan.Clamp();
+  EXPECT_EQ(nan.pixelRatioCap, 1.5f);
 }
 
 struct PresetCase {

@@ -127,6 +127,32 @@ void main() {
 }
 )";
 
+// The widgets: ImGui's vertices (pixel position, atlas coordinate, colour) through a pixel to
+// clip space matrix, coloured by the vertex times the atlas (white where a shape has no glyph).
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  fragColor = vColor * texture(uAtlas, vUv);
+}
+)";
+
 }  // namespace
 
 std::string ShaderHeader(GlslDialect dialect) { return Header(dialect); }
@@ -143,9 +169,15 @@ ShaderProgramSource EffectShaderSource(GlslDialect dialect) {
   return {"effect", header + kEffectVertex, header + kEffectFragment};
 }
 
+ShaderProgramSource UiShaderSource(GlslDialect dialect) {
+  const std::string header = Header(dialect);
+  return {"ui", header + kUiVertex, header + kUiFragment};
+}
+
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) {
   return {LitShaderSource(dialect, false), LitShaderSource(dialect, true), ShadowDepthShaderSource(dialect),
-          SkyShaderSource(dialect), BlobShadowShaderSource(dialect), EffectShaderSource(dialect)};
+          SkyShaderSource(dialect), BlobShadowShaderSource(dialect), EffectShaderSource(dialect),
+          UiShaderSource(dialect)};
 }
 
 }  // namespace engine

@@ -31,7 +31,9 @@ ShaderProgramSource SkyShaderSource(GlslDialect dialect);
 ShaderProgramSource BlobShadowShaderSource(GlslDialect dialect);
 // The see-through effects: unlit quads in one colour, soft towards their rim.
 ShaderProgramSource EffectShaderSource(GlslDialect dialect);
-// Every program the renderer builds, for the shader check.
+// The widgets' triangles from ImGui's draw lists: vertex colour times the font atlas.
+ShaderProgramSource UiShaderSource(GlslDialect dialect);
+// Every program the renderer and the UI build, for the shader check.
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect);
 
 }  // namespace engine

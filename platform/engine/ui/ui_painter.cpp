@@ -1,7 +1,6 @@
 #include "platform/engine/ui/ui_painter.h"
 
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,11 +96,12 @@ void DrawCentredText(ImDrawList& list, ImFont* font, float pixels, const Vec2& m
 }
 
 UiPainter::~UiPainter() {
-  ImGui_ImplOpenGL3_Shutdown();
+  lists_.reset();
   ImGui::DestroyContext();
 }
 
-std::unique_ptr<UiPainter> UiPainter::Create(const char* glslVersion, const std::filesystem::path& fontFile, Log& log) {
+std::unique_ptr<UiPainter> UiPainter::Create(GlslDialect dialect, const std::filesystem::path& fontFile, Log& log,
+                                             std::string& error) {
   IMGUI_CHECKVERSION();
   std::unique_ptr<UiPainter> painter(new UiPainter());
   ImGui::CreateContext();
@@ -114,20 +114,20 @@ std::unique_ptr<UiPainter> UiPainter::Create(const char* glslVersion, const std:
                 " not found; using the built-in font");
     painter->font_ = io.Fonts->AddFontDefault();
   }
-  if (!ImGui_ImplOpenGL3_Init(glslVersion)) {
-    ImGui::DestroyContext();
-    painter.release();
-    return nullptr;
-  }
+  painter->lists_ = DrawListRenderer::Create(dialect, error);
+  if (!painter->lists_) return nullptr;  // the destructor ends the ImGui context
   return painter;
 }
 
-void UiPainter::Draw(Runtime& runtime, const Vec2& screen, float deltaSeconds,
-                     const std::function<void(ImDrawList&, ImFont*)>& overlay) {
+void UiPainter::Draw(Runtime& runtime, const Vec2& screen, float deltaSeconds, const Overlay& overlay) {
+  Render(BuildFrame(runtime, screen, deltaSeconds, overlay));
+}
+
+const ImDrawData& UiPainter::BuildFrame(Runtime& runtime, const Vec2& screen, float deltaSeconds, const Overlay& overlay) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = {screen.x, screen.y};
   io.DeltaTime = deltaSeconds > 0 ? deltaSeconds : 1.0f / 60.0f;
-  ImGui_ImplOpenGL3_NewFrame();
+  lists_->PrepareFontAtlas();
   ImGui::NewFrame();
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
   const float scale = screen.y / 720.0f;
@@ -142,7 +142,7 @@ void UiPainter::Draw(Runtime& runtime, const Vec2& screen, float deltaSeconds,
   }
   if (overlay) overlay(*ImGui::GetForegroundDrawList(), font_);
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  return *ImGui::GetDrawData();
 }
 
 }  // namespace engine

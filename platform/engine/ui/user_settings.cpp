@@ -51,6 +51,7 @@ void UserSettings::Clamp() {
   lookSensitivity = Within(lookSensitivity, 0.1f, 5, d.lookSensitivity);
   fieldOfView = Within(fieldOfView, 40, 110, d.fieldOfView);
   renderScale = Within(renderScale, 0.5f, 1, d.renderScale);
+  pixelRatioCap = Within(pixelRatioCap, 1, 4, d.pixelRatioCap);
   bool known = graphicsPreset == "custom";
   for (const char* name : kGraphicsPresets) known = known || graphicsPreset == name;
   if (!known) graphicsPreset = "custom";
@@ -109,6 +110,7 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     flag("sky", s.sky);
     flag("shadows", s.shadows);
     number("renderScale", s.renderScale);
+    number("pixelRatioCap", s.pixelRatioCap);
     flag("minimapNorthUp", s.minimapNorthUp);
     flag("subtitles", s.subtitles);
     // An unknown name is a hand edit gone wrong: say so, keep the rest of the file.
@@ -134,7 +136,8 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
                             {"fieldOfView", settings.fieldOfView}, {"fullscreen", settings.fullscreen},
                             {"vsync", settings.vsync}, {"graphicsPreset", settings.graphicsPreset},
                             {"sky", settings.sky}, {"shadows", settings.shadows},
-                            {"renderScale", settings.renderScale}, {"minimapNorthUp", settings.minimapNorthUp},
+                            {"renderScale", settings.renderScale}, {"pixelRatioCap", settings.pixelRatioCap},
+                            {"minimapNorthUp", settings.minimapNorthUp},
                             {"subtitles", settings.subtitles},
                             {"difficulty", DifficultyName(settings.difficulty)}};
   std::error_code ec;

@@ -34,6 +34,9 @@ struct UserSettings {
   bool sky = true;                         // the sky's gradient, sun and haze; off: the camera's flat colour
   bool shadows = true;                     // sun shadows and the figures' blob shadows
   float renderScale = 1.0f;                // 0.5..1, the 3D view's share of the window; the UI stays sharp
+  // 1..4 device pixels per point at most on a high-density screen; beyond, the view is drawn
+  // with fewer pixels and scaled up (a phone's 2.6 would cost seven times the pixels of 1).
+  float pixelRatioCap = 1.5f;
   bool subtitles = true;  // a line of text while an ally's reply plays
   Difficulty difficulty = Difficulty::kNormal;  // read at mission start
 
