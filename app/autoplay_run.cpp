@@ -11,6 +11,7 @@
 #include "app/replay_settings.h"
 #include "app/run_settings.h"
 #include "bot/autoplay.h"
+#include "bot/human_play.h"
 #include "game/combat_sounds.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
@@ -90,7 +91,13 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   settings.level = level;
   settings.seed = seed;
   settings.fire = !options.holdFire;
-  bot::Autoplay player(runtime, settings);
+  std::unique_ptr<bot::MissionPlayer> bot;
+  if (options.humanBot) {
+    bot = std::make_unique<bot::HumanPlay>(runtime, settings);
+  } else {
+    bot = std::make_unique<bot::Autoplay>(runtime, settings);
+  }
+  bot::MissionPlayer& player = *bot;
   // Watched in a window: the same frames, shown and paced to the clock.
   std::unique_ptr<window::GameWindow> shown;
   if (windowed) {
