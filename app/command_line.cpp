@@ -18,7 +18,7 @@ bool ParseNumber(const std::string& text, T& out) {
 bool CheckCombination(const Options& options, std::string& error) {
   if (options.holdFire && !options.autoplay) {
     error = "--hold-fire is for the bot; it has no effect without --autoplay";
-  } else if (options.humanBot && !options.autoplay) {
+  } else if (options.botGiven && !options.autoplay) {
     error = "--bot is for the bot; it has no effect without --autoplay";
   } else if (options.missions != 1 && !options.autoplay) {
     error = "--missions is for the bot; it has no effect without --autoplay";
@@ -144,6 +144,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         return false;
       }
       options.humanBot = text == "human";
+      options.botGiven = true;
     } else if (arg == "--difficulty") {
       if (!value(text)) return false;
       if (text != "easy" && text != "normal" && text != "hard") {
