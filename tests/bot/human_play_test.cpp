@@ -69,6 +69,8 @@ struct SightCase {
 
 const SightCase kSightCases[] = {
     {"InTheOpen", {4, 0, 20}, true},
+    // Its chest right under the crosshair: only the reaction holds the first shot back.
+    {"UnderTheCrosshair", {0, 0.4f, 20}, true},
     {"BehindTheWall", {-5, 0, 20}, false},
     {"BehindTheCamera", {0, 0, -15}, false},
     {"OutsideTheView", {40, 0, 8}, false},
