@@ -442,7 +442,9 @@ void HumanPlay::Fight(const engine::Transform& view, Memory& memory, float dt) {
   const bool aimed = distance > kHipFireDistance;
   const bool settled = std::abs(yawError) < kSettled && std::abs(pitchError) < kSettled;
   const bool blocked = FriendInTheWay(eye, seenAt);
-  const bool shoot = settings_.fire && aim_.reacted() && settled && !blocked && !reloading_;
+  // The finger waits out the reaction from the moment the figure was noticed.
+  const bool reacted = now_ - targetSince_ >= aim_.reaction();
+  const bool shoot = settings_.fire && reacted && settled && !blocked && !reloading_;
   const float forward = distance > kCloseInDistance ? 1.0f : 0.0f;
   Feed(blocked ? 1.0f : 0.0f, forward, turn.yaw, turn.pitch, dt);
   AimAndCrouch(settings_.fire && aimed, settings_.fire && aimed && distance > 15.0f);
