@@ -14,6 +14,7 @@
 #include "bot/human_play.h"
 #include "platform/fps/combat_events.h"
 #include "platform/fps/fps_components.h"
+#include "platform/touch/touch_input.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -29,7 +30,7 @@ class HumanPlayField : public testsupport::EngineTest {
   // The player at the origin looking along +z from 1.6 m, with the look axes on its eyes; a 4 m
   // wall across x = -8..-2 at z = 10; the kill counter that says a mission is on. Soldiers as
   // given, each "Enemy".
-  void StartField(const std::vector<std::pair<std::string, Vec3>>& soldiers) {
+  void StartField(const std::vector<std::pair<std::string, Vec3>>& soldiers, const std::string& ammo = "30 / 30") {
     std::string figures;
     for (const auto& [name, at] : soldiers) {
       figures += R"({"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(at.x) + "," +
@@ -44,7 +45,9 @@ class HumanPlayField : public testsupport::EngineTest {
       )" + figures + R"(
       {"name": "Canvas", "components": [], "children": [
         {"name": "KillCounter", "components": [{"type": "Label", "text": "0/2"}]},
-        {"name": "Countdown", "components": [{"type": "Label", "text": "01 : 00"}]}]}
+        {"name": "Countdown", "components": [{"type": "Label", "text": "01 : 00"}]},
+        {"name": "Crosshair", "components": [], "children": [
+          {"name": "AmmoText", "components": [{"type": "Label", "text": ")" + ammo + R"("}]}]}]}
     ]})");
     Start("Field");
     RunFrames(2);
@@ -145,6 +148,37 @@ TEST_F(HumanPlayField, AShotHeardFromBehindTurnsItRoundNoFasterThanAWrist) {
   // Half a turn at 300 degrees a second takes at least 0.6 s; the wrist's limit holds.
   EXPECT_LE(human.fastestTurn(), bot::kHumanProfile.maxTurnDegreesPerSecond + 1e-3f);
 }
+
+struct ReloadCase {
+  const char* name;
+  const char* ammo;
+  bool soldierInView;
+  bool reloads;
+};
+
+class HumanReloadTest : public HumanPlayField, public testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(HumanReloadTest, ReloadsWhenEmptyOrBetweenFightsAndNotWhileAFullMagazineOrAFightGoesOn) {
+  const ReloadCase& c = GetParam();
+  StartField({{"Soldier", c.soldierInView ? Vec3{2, 0, 20} : Vec3{-5, 0, 20}}}, c.ammo);
+  bot::AutoplaySettings settings;
+  settings.seed = 2;
+  bot::HumanPlay human(runtime(), settings);
+  bool reloaded = false;
+  // Past the start and the two calm seconds between fights.
+  Play(human, 4, [&] { reloaded |= touch::Input(runtime()).pressed(touch::Button::Reload); });
+  EXPECT_EQ(reloaded, c.reloads);
+}
+
+const ReloadCase kReloadCases[] = {
+    {"EmptyInAFight", "0 / 30", true, true},
+    {"PartlySpentAndNobodyAbout", "12 / 30", false, true},
+    {"PartlySpentInAFight", "12 / 30", true, false},
+    {"FullAndNobodyAbout", "30 / 30", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HumanReloadTest, testing::ValuesIn(kReloadCases),
+                         [](const testing::TestParamInfo<ReloadCase>& one) { return std::string(one.param.name); });
 
 struct AmmoCase {
   const char* text;
