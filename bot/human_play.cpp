@@ -166,9 +166,12 @@ void HumanPlay::HearStep(engine::Runtime& runtime, const fps::StepEvent& event) 
   for (HumanPlay* bot : Listening()) {
     if (&bot->runtime_ != &runtime || !bot->inMission_) continue;
     if (event.walker && event.walker->tag() == "Player") continue;  // its own steps
-    // Only a soldier's steps are worth going to: a friend's are known.
-    if (!event.walker || event.walker->tag() != "Enemy") continue;
-    bot->Hear(event.feet, event.reach * event.volume);
+    // A friend's steps are the ones following it; anyone else's are worth going to.
+    const bool friendly = std::any_of(bot->friends_.begin(), bot->friends_.end(),
+                                      [&event](const engine::Ref<engine::SceneObject>& one) {
+                                        return one.get() == event.walker;
+                                      });
+    if (!friendly) bot->Hear(event.feet, event.reach * event.volume);
   }
 }
 
