@@ -217,6 +217,8 @@ void HumanPlay::StartMission() {
   firstShotAfter_.reset();
   noise_.reset();
   cover_.reset();
+  coverUntil_ = 0;
+  leftCoverAt_ = -1e9f;
   wanderGoal_.reset();
   lastHealth_ = 100;
   crouched_ = false;
@@ -467,7 +469,7 @@ bool HumanPlay::TakeCover(const engine::Transform& view, float dt) {
     if (there && coverUntil_ == 0) coverUntil_ = now_ + kCoverStay;
     if (coverUntil_ > 0 && now_ >= coverUntil_) {
       cover_.reset();
-      coverUntil_ = now_;  // when it left, for the wait before the next time
+      leftCoverAt_ = now_;
       return false;
     }
     doing_ = Doing::TakingCover;
@@ -486,7 +488,7 @@ bool HumanPlay::TakeCover(const engine::Transform& view, float dt) {
     return true;
   }
   const bool hurt = screen_.health < kHurtHealth && now_ - hurtAt_ < kRecentlyHit;
-  if (!hurt || now_ - coverUntil_ < kCoverAgainAfter) return false;
+  if (!hurt || now_ - leftCoverAt_ < kCoverAgainAfter) return false;
   // The shots came from the one it fights, else from where the hit mark points.
   std::optional<Vec3> threat;
   if (Memory* memory = Remembered(target_.get()); memory && Fresh(*memory)) threat = memory->lastSeen;

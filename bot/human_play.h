@@ -73,6 +73,8 @@ class HumanPlay : public MissionPlayer {
   std::optional<float> firstShotAfter() const { return firstShotAfter_; }
   // The largest turn of the view in one step so far, in degrees a second.
   float fastestTurn() const { return fastestTurn_; }
+  // Where it backs off to while hurt, while it does.
+  std::optional<engine::Vec3> cover() const { return cover_; }
   // Every figure it has noticed in plain sight so far.
   const std::vector<const engine::SceneObject*>& noticed() const { return noticed_; }
 
@@ -149,9 +151,11 @@ class HumanPlay : public MissionPlayer {
   float lastReloadTapAt_ = -1e9f;
   float lastHealthPressAt_ = -1e9f;
 
-  // Cover: where it backs off to, and until when it stays.
+  // Cover: where it backs off to, until when it stays once there (0 before it arrives), and when
+  // it last left.
   std::optional<engine::Vec3> cover_;
   float coverUntil_ = 0;
+  float leftCoverAt_ = -1e9f;
 
   // Exploring and walking.
   std::optional<engine::Vec3> wanderGoal_;

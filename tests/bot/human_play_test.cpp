@@ -12,6 +12,8 @@
 
 #include "bot/human_eyes.h"
 #include "bot/human_play.h"
+#include "platform/engine/physics/physics_service.h"
+#include "platform/engine/ui/widgets.h"
 #include "platform/fps/combat_events.h"
 #include "platform/fps/fps_components.h"
 #include "platform/touch/touch_input.h"
@@ -147,6 +149,55 @@ TEST_F(HumanPlayField, AShotHeardFromBehindTurnsItRoundNoFasterThanAWrist) {
   EXPECT_TRUE(noticedIt) << "it turned to the sound and saw who fired";
   // Half a turn at 300 degrees a second takes at least 0.6 s; the wrist's limit holds.
   EXPECT_LE(human.fastestTurn(), bot::kHumanProfile.maxTurnDegreesPerSecond + 1e-3f);
+}
+
+// A 40 x 40 m floor with a 2 m wall across x = 0 from z = -5 to 5 and a navigation mesh; the
+// player just east of the wall looking east at a soldier in the open, the health bar full.
+class HumanCoverField : public HumanPlayField {
+ protected:
+  void StartWalledField() {
+    WriteScene("Walled", R"({"objects": [
+      {"name": "Floor", "position": [0, -0.25, 0],
+       "components": [{"type": "BoxCollider", "size": [40, 0.5, 40], "isStatic": true}]},
+      {"name": "Wall", "position": [0, 1, 0],
+       "components": [{"type": "BoxCollider", "size": [0.4, 2, 10], "isStatic": true}]},
+      {"name": "Player", "tag": "Player", "position": [2, 0, 0], "components": []},
+      {"name": "Eyes", "tag": "MainCamera", "position": [2, 1.6, 0], "rotation": [0, 90, 0],
+       "components": [{"type": "Camera", "fieldOfView": 60}, {"type": "MouseLook"}]},
+      {"name": "Shooter", "tag": "Enemy", "position": [12, 0, 1], "components": []},
+      {"name": "Canvas", "components": [], "children": [
+        {"name": "KillCounter", "components": [{"type": "Label", "text": "0/2"}]},
+        {"name": "HealthBar", "components": [{"type": "Image", "fillAmount": 1}]}]}
+    ], "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.4,
+                                   "agentMaxSlope": 45}}})");
+    Start("Walled");
+    RunFrames(2);
+  }
+};
+
+TEST_F(HumanCoverField, HurtBadlyItBacksOffToASpotTheWallHidesFromItsAttacker) {
+  StartWalledField();
+  bot::AutoplaySettings settings;
+  settings.seed = 4;
+  bot::HumanPlay human(runtime(), settings);
+  Play(human, 1.5f);
+  ASSERT_EQ(human.doing(), bot::HumanPlay::Doing::Fighting);
+  EXPECT_FALSE(human.cover());
+  // A light hit: it fights on.
+  Get<engine::Image>("Canvas/HealthBar").fillAmount = 0.8f;
+  Play(human, 0.2f);
+  EXPECT_NE(human.doing(), bot::HumanPlay::Doing::TakingCover);
+  // A bad one: it backs off behind the wall, out of the shooter's line.
+  Get<engine::Image>("Canvas/HealthBar").fillAmount = 0.3f;
+  Play(human, 0.1f);
+  EXPECT_EQ(human.doing(), bot::HumanPlay::Doing::TakingCover);
+  ASSERT_TRUE(human.cover());
+  EXPECT_LT(human.cover()->x, 0) << "across the wall from the shooter";
+  const Vec3 chest{0, 1.2f, 0};
+  EXPECT_TRUE(runtime().service<engine::PhysicsService>()->Linecast(Vec3{12, 0, 1} + chest, *human.cover() + chest,
+                                                                     engine::LayerBit(0)))
+      << "the wall stands between the shooter and the spot";
+  EXPECT_EQ(human.target(), nullptr) << "it stops fighting while it backs off";
 }
 
 struct ReloadCase {
