@@ -211,6 +211,7 @@ void HumanPlay::StartMission() {
   now_ = 0;
   doing_ = Doing::Waiting;
   friends_.clear();
+  ordering_ = 0;
   hostile_.clear();
   memories_.clear();
   target_ = nullptr;
@@ -315,26 +316,28 @@ void HumanPlay::PlayMission(float dt) {
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : near) friends_.emplace_back(entry.second);
+    orderingSince_ = now_;
     look_.NewFigure();
   }
-  const float orderingEnds = kLookAroundSeconds + kSecondsPerAlly * static_cast<float>(friends_.size());
-  if (now_ < orderingEnds) {
-    const size_t index = static_cast<size_t>((now_ - kLookAroundSeconds) / kSecondsPerAlly);
-    const engine::SceneObject* ally = index < friends_.size() ? friends_[index].get() : nullptr;
-    if (ally && ally->activeInHierarchy()) {
-      const Vec3 chest = ally->transform().position() + Vec3{0, kChestHeight, 0};
-      TurnTo(view, chest, dt);
-      const LookPush push = PushTowards(view, chest);
-      const float into = std::fmod(now_ - kLookAroundSeconds, kSecondsPerAlly);
-      if (std::abs(push.yawError) < kLookedAt && std::abs(push.pitchError) < kLookedAt && into < kSecondsPerAlly - dt &&
-          into > kSecondsPerAlly - 0.5f) {
-        // A tap on the order key near the end of its turn, looking at it.
-        Tap(static_cast<int>(Button::Use));
-      }
-      AimAndCrouch(false, false);
-      PullTrigger(false);
-      return;
+  // Each ally gets a few seconds to be looked at and ordered; one it never lines up with is left.
+  while (ordering_ < friends_.size() &&
+         (!friends_[ordering_] || !friends_[ordering_]->activeInHierarchy() || now_ - orderingSince_ > kSecondsPerAlly)) {
+    ++ordering_;
+    orderingSince_ = now_;
+  }
+  if (ordering_ < friends_.size()) {
+    const Vec3 chest = friends_[ordering_]->transform().position() + Vec3{0, kChestHeight, 0};
+    TurnTo(view, chest, dt);
+    const LookPush push = PushTowards(view, chest);
+    if (std::abs(push.yawError) < kLookedAt && std::abs(push.pitchError) < kLookedAt) {
+      // One tap on the order key once it looks at it: a second would take the order back.
+      Tap(static_cast<int>(Button::Use));
+      ++ordering_;
+      orderingSince_ = now_;
     }
+    AimAndCrouch(false, false);
+    PullTrigger(false);
+    return;
   }
 
   Look();

@@ -131,6 +131,8 @@ class HumanPlay : public MissionPlayer {
   const engine::NavMesh* routeMesh_ = nullptr;
 
   std::vector<engine::Ref<engine::SceneObject>> friends_;  // who stood beside it at the start
+  size_t ordering_ = 0;      // the one of them it orders to follow now (all done at the end)
+  float orderingSince_ = 0;  // when it turned to that one
   std::vector<engine::Ref<engine::SceneObject>> hostile_;  // figures not soldiers that shot at it
   std::vector<Memory> memories_;
   std::vector<const engine::SceneObject*> noticed_;

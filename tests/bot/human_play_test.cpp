@@ -32,8 +32,9 @@ class HumanPlayField : public testsupport::EngineTest {
   // The player at the origin looking along +z from 1.6 m, with the look axes on its eyes; a 4 m
   // wall across x = -8..-2 at z = 10; the kill counter that says a mission is on. Soldiers as
   // given, each "Enemy".
-  void StartField(const std::vector<std::pair<std::string, Vec3>>& soldiers, const std::string& ammo = "30 / 30") {
-    std::string figures;
+  void StartField(const std::vector<std::pair<std::string, Vec3>>& soldiers, const std::string& ammo = "30 / 30",
+                  const std::string& others = "") {
+    std::string figures = others;
     for (const auto& [name, at] : soldiers) {
       figures += R"({"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(at.x) + "," +
                  std::to_string(at.y) + "," + std::to_string(at.z) + "], \"components\": []},";
@@ -198,6 +199,26 @@ TEST_F(HumanCoverField, HurtBadlyItBacksOffToASpotTheWallHidesFromItsAttacker) {
                                                                      engine::LayerBit(0)))
       << "the wall stands between the shooter and the spot";
   EXPECT_EQ(human.target(), nullptr) << "it stops fighting while it backs off";
+}
+
+TEST_F(HumanPlayField, ItOrdersEachAllyBesideItOnceLookingAtIt) {
+  StartField({}, "30 / 30",
+             R"({"name": "Ally", "position": [3, 0, 2], "components": [{"type": "NavAgent", "radius": 0.4}]},
+                {"name": "FarFigure", "position": [30, 0, 40], "components": [{"type": "NavAgent", "radius": 0.4}]},)");
+  bot::AutoplaySettings settings;
+  settings.seed = 9;
+  bot::HumanPlay human(runtime(), settings);
+  int orders = 0;
+  bool lookingAtTheAlly = false;
+  Play(human, 5, [&] {
+    if (!touch::Input(runtime()).pressed(touch::Button::Use)) return;
+    ++orders;
+    const engine::Transform& eyes = runtime().Find("Eyes")->transform();
+    const Vec3 toAlly = glm::normalize(Vec3{3, 1.2f, 2} - eyes.position());
+    lookingAtTheAlly = glm::dot(eyes.forward(), toAlly) > std::cos(glm::radians(2.0f));
+  });
+  EXPECT_EQ(orders, 1) << "one tap: a second would take the order back; none for a figure far off";
+  EXPECT_TRUE(lookingAtTheAlly);
 }
 
 struct ReloadCase {
