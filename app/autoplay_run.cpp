@@ -11,6 +11,7 @@
 #include "app/replay_settings.h"
 #include "app/run_settings.h"
 #include "bot/autoplay.h"
+#include "bot/human_play.h"
 #include "game/combat_sounds.h"
 #include "game/level_table.h"
 #include "game/saved_keys.h"
@@ -52,7 +53,16 @@ struct Summary {
   int triggerPulls = 0;
   long frames = 0;       // frames the runtime ran, from the splash to the result panel
   std::string hits = fps::SummarizePlayerHits({});  // who hurt the player, and how
+  std::string ended = "won";  // won, shot_down, timed_out or other (as the fail panel says)
 };
+
+// How the mission ended, as the result panel tells it.
+std::string EndedBy(const bot::ScreenReading& screen) {
+  if (screen.result == bot::Result::Won) return "won";
+  if (screen.failCause == "SHOT DOWN") return "shot_down";
+  if (screen.failCause == "TIME'S UP") return "timed_out";
+  return "other";
+}
 
 MissionEnd PlayMission(const Options& options, const std::filesystem::path& contentDir, int level, uint64_t seed,
                        bool windowed, Summary& summary) {
@@ -90,7 +100,13 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
   settings.level = level;
   settings.seed = seed;
   settings.fire = !options.holdFire;
-  bot::Autoplay player(runtime, settings);
+  std::unique_ptr<bot::MissionPlayer> bot;
+  if (options.humanBot) {
+    bot = std::make_unique<bot::HumanPlay>(runtime, settings);
+  } else {
+    bot = std::make_unique<bot::Autoplay>(runtime, settings);
+  }
+  bot::MissionPlayer& player = *bot;
   // Watched in a window: the same frames, shown and paced to the clock.
   std::unique_ptr<window::GameWindow> shown;
   if (windowed) {
@@ -119,6 +135,7 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
       summary.timeLeft = player.screen().secondsLeft;
       summary.coins = keys.GetInt(game::keys::kGameCurrency);
       summary.healthLeft = player.screen().health;
+      summary.ended = EndedBy(player.screen());
       summary.triggerPulls = player.shotsFired();
       if (const fps::PlayerCharacter* character = runtime.FindObjectOfType<fps::PlayerCharacter>()) {
         summary.hits = fps::SummarizePlayerHits(character->hitLog);
@@ -140,8 +157,8 @@ MissionEnd PlayMission(const Options& options, const std::filesystem::path& cont
 
 void PrintSummary(const Summary& summary) {
   // How hard the fight was, for level designers (tools/bot_table); the summary stays last.
-  std::printf("mission health_left=%d trigger_pulls=%d frames=%ld\n", summary.healthLeft, summary.triggerPulls,
-              summary.frames);
+  std::printf("mission health_left=%d trigger_pulls=%d frames=%ld ended=%s\n", summary.healthLeft,
+              summary.triggerPulls, summary.frames, summary.ended.c_str());
   std::printf("autoplay level=%d result=%s kills=%d time_left=%d coins=%d%s %s\n", summary.level,
               summary.won ? "won" : "lost", summary.kills, summary.timeLeft, summary.coins,
               summary.seeded ? " seeded=1" : "", summary.hits.c_str());

@@ -8,7 +8,8 @@
 // (fps::SummarizePlayerHits: hits=<n> hits_soldier=<n> ... hit_damage=<hp>); each hit is also a
 // "player hit:" line in the log. With more than one mission each summary is preceded by
 // "memory mission=<i> rss_kb=<resident kilobytes>" of this process. Before each summary,
-// "mission health_left=<hundredths> trigger_pulls=<pulls> frames=<frames run>".
+// "mission health_left=<hundredths> trigger_pulls=<pulls> frames=<frames run> ended=<won, shot_down,
+// timed_out or other>".
 //
 // In a window (there is a display and no --headless) the bot plays at real speed for a person to
 // watch: the same fixed frame time and load frames as headless, each frame paced to the clock,

@@ -18,6 +18,8 @@ bool ParseNumber(const std::string& text, T& out) {
 bool CheckCombination(const Options& options, std::string& error) {
   if (options.holdFire && !options.autoplay) {
     error = "--hold-fire is for the bot; it has no effect without --autoplay";
+  } else if (options.botGiven && !options.autoplay) {
+    error = "--bot is for the bot; it has no effect without --autoplay";
   } else if (options.missions != 1 && !options.autoplay) {
     error = "--missions is for the bot; it has no effect without --autoplay";
   } else if (options.levelGiven && options.headless && !options.autoplay) {
@@ -47,6 +49,7 @@ const char* Usage() {
          "  --level N          the level the bot plays (default 0); in a window without the bot,\n"
          "                     start that mission directly\n"
          "  --hold-fire        (autoplay) the bot never fires\n"
+         "  --bot P            (autoplay) sharp (default): knows where everyone is; human: plays like a person\n"
          "  --missions N       (autoplay) play N missions (up to 1000000) in one process, level and seed +1 each\n"
          "  --difficulty D     easy, normal or hard for this run (default: the settings' choice)\n"
          "  --help             show this text\n"
@@ -134,6 +137,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--missions needs a whole number from 1 to " + std::to_string(kMaxMissions) + ", not '" + text + "'";
         return false;
       }
+    } else if (arg == "--bot") {
+      if (!value(text)) return false;
+      if (text != "sharp" && text != "human") {
+        error = "--bot needs sharp or human, not '" + text + "'";
+        return false;
+      }
+      options.humanBot = text == "human";
+      options.botGiven = true;
     } else if (arg == "--difficulty") {
       if (!value(text)) return false;
       if (text != "easy" && text != "normal" && text != "hard") {

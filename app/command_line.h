@@ -32,6 +32,10 @@ struct Options {
   bool levelGiven = false;  // --level was on the command line
   bool holdFire = false;
   int missions = 1;
+  // --bot: "sharp" (the default) knows where everyone stands and aims within a degree; "human"
+  // knows only what a person at the screen can and aims with a person's hand.
+  bool humanBot = false;
+  bool botGiven = false;  // --bot was on the command line
   // --difficulty: "easy", "normal" or "hard" for this run; the settings file's otherwise.
   std::optional<std::string> difficulty;
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bot/menu_route.h"
+#include "bot/mission_player.h"
 #include "bot/nav_route.h"
 #include "bot/screen_reader.h"
 #include "platform/engine/core/handle.h"
@@ -32,19 +33,18 @@ struct AutoplaySettings {
   bool fire = true;  // false: a player who never pulls the trigger
 };
 
-class Autoplay {
+class Autoplay : public MissionPlayer {
  public:
   Autoplay(engine::Runtime& runtime, AutoplaySettings settings);
-  ~Autoplay();
+  ~Autoplay() override;
 
-  void Step();
+  void Step() override;
 
-  Result result() const { return screen_.result; }
-  const ScreenReading& screen() const { return screen_; }
-  // Where the bot is: the menu button it waits for, or "mission".
-  std::string whereabouts() const;
-  bool inMission() const { return inMission_; }
-  int shotsFired() const { return shotsFired_; }
+  Result result() const override { return screen_.result; }
+  const ScreenReading& screen() const override { return screen_; }
+  std::string whereabouts() const override;
+  bool inMission() const override { return inMission_; }
+  int shotsFired() const override { return shotsFired_; }
   int ordersGiven() const { return ordersGiven_; }
 
  private:

@@ -60,6 +60,7 @@ ScreenReading ReadScreen(engine::Runtime& runtime) {
     reading.result = Result::Won;
   } else if (Showing(runtime, kFailPanel)) {
     reading.result = Result::Lost;
+    reading.failCause = engine::ui::Text(runtime, kFailCause);
   }
   return reading;
 }

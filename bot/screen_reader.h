@@ -4,6 +4,7 @@
 // is up.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/engine/core/runtime.h"
@@ -15,6 +16,7 @@ inline constexpr char kKillCounter[] = "Canvas/KillCounter";
 inline constexpr char kCountdown[] = "Canvas/Countdown";
 inline constexpr char kSuccessPanel[] = "Canvas/SuccessPanel";
 inline constexpr char kFailPanel[] = "Canvas/FailPanel";
+inline constexpr char kFailCause[] = "Canvas/FailPanel/FailCause";
 inline constexpr char kHitMarker[] = "Canvas/Crosshair/HitMarker";
 inline constexpr char kHealthBar[] = "Canvas/HealthBar";
 
@@ -32,6 +34,7 @@ struct ScreenReading {
   bool hitMarker = false;  // a shot of the player's hit someone a moment ago
   int health = 0;          // the health bar's fill, in hundredths
   Result result = Result::None;
+  std::string failCause;  // what the fail panel says ended the mission ("SHOT DOWN", "TIME'S UP")
 };
 
 ScreenReading ReadScreen(engine::Runtime& runtime);

@@ -5,6 +5,7 @@
 #include "game/combat_sounds.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/physics/physics_service.h"
+#include "platform/fps/step_events.h"
 #include "platform/fps/walker_stance.h"
 
 namespace game {
@@ -41,21 +42,23 @@ void Footsteps::OnUpdate() {
 }
 
 void Footsteps::Step(float) {
-  CombatSounds* sounds = CombatSounds::active;
-  if (!sounds || &sounds->runtime() != &runtime()) return;
   const engine::Vec3 feet = transform().position();
-  engine::SurfaceKind surface = engine::SurfaceKind::Ground;
-  if (auto* physics = runtime().service<engine::PhysicsService>()) {
-    if (auto hit = physics->Raycast(feet + engine::Vec3{0, 0.3f, 0}, {0, -1, 0}, 2.5f, groundMask)) {
-      surface = SurfaceOf(hit->object);
-    }
-  }
   float level = volume;
   if (const auto* stance = GetComponent<fps::WalkerStance>()) {
     if (stance->prone) {
       level = proneVolume;
     } else if (stance->crouched) {
       level = crouchVolume;
+    }
+  }
+  // Heard whether or not a sound plays (a headless run has none).
+  fps::AnnounceStep(runtime(), {&object(), feet, level, maxDistance});
+  CombatSounds* sounds = CombatSounds::active;
+  if (!sounds || &sounds->runtime() != &runtime()) return;
+  engine::SurfaceKind surface = engine::SurfaceKind::Ground;
+  if (auto* physics = runtime().service<engine::PhysicsService>()) {
+    if (auto hit = physics->Raycast(feet + engine::Vec3{0, 0.3f, 0}, {0, -1, 0}, 2.5f, groundMask)) {
+      surface = SurfaceOf(hit->object);
     }
   }
   // Four recordings a surface, taken in turn with a random skip so no pattern is heard.

@@ -18,19 +18,6 @@ constexpr float kDotWidth = 7;    // reference pixels
 constexpr float kArrowWidth = 3;  // reference pixels
 constexpr float kOutlineWidth = 1.5f;
 
-// The camera's vertical angle, read by name: the camera is the renderer's, which the map does
-// not link.
-float FieldOfViewOf(const engine::SceneObject& camera, float fallback) {
-  for (const auto& component : camera.components()) {
-    const engine::TypeInfo* type = component->typeInfo();
-    const engine::FieldInfo* field = type ? type->FindField("fieldOfView") : nullptr;
-    if (!field) continue;
-    const nlohmann::json value = field->read(*component);
-    if (value.is_number()) return value.get<float>();
-  }
-  return fallback;
-}
-
 }  // namespace
 
 void MinimapMarker::Describe(engine::Describer<MinimapMarker>& d) {
@@ -101,10 +88,7 @@ void MinimapDisplay::OnUpdate() {
 
 void MinimapDisplay::LookForEnemies() {
   std::vector<Viewer> viewers;
-  if (const engine::SceneObject* camera = runtime().MainCameraObject()) {
-    const float drawn = engine::DrawnFieldOfView(FieldOfViewOf(*camera, 60), engine::Settings(runtime()).settings());
-    viewers.push_back({camera->transform().position(), camera->transform().rotation(), drawn});
-  }
+  if (std::optional<Viewer> eye = MainCameraViewer(runtime())) viewers.push_back(*eye);
   const std::vector<MinimapMarker*> markers = runtime().FindObjectsOfType<MinimapMarker>();
   for (const MinimapMarker* marker : markers) {
     if (!marker->spotter || !marker->shown || !marker->isActiveAndEnabled() || marker->down()) continue;

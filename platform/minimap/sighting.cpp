@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "platform/engine/core/reflection.h"
+#include "platform/engine/core/runtime.h"
+#include "platform/engine/core/scene_object.h"
 #include "platform/engine/physics/physics_service.h"
+#include "platform/engine/ui/user_settings.h"
 
 namespace minimap {
 namespace {
@@ -12,6 +16,24 @@ constexpr float kDegrees = 3.14159265f / 180;
 constexpr float kHeadShare = 0.9f;
 
 }  // namespace
+
+float FieldOfViewOf(const engine::SceneObject& camera, float fallback) {
+  for (const auto& component : camera.components()) {
+    const engine::TypeInfo* type = component->typeInfo();
+    const engine::FieldInfo* field = type ? type->FindField("fieldOfView") : nullptr;
+    if (!field) continue;
+    const nlohmann::json value = field->read(*component);
+    if (value.is_number()) return value.get<float>();
+  }
+  return fallback;
+}
+
+std::optional<Viewer> MainCameraViewer(engine::Runtime& runtime) {
+  const engine::SceneObject* camera = runtime.MainCameraObject();
+  if (!camera) return std::nullopt;
+  const float drawn = engine::DrawnFieldOfView(FieldOfViewOf(*camera, 60), engine::Settings(runtime).settings());
+  return Viewer{camera->transform().position(), camera->transform().rotation(), drawn};
+}
 
 bool InPlainSight(const Viewer& viewer, const engine::Vec3& feet, float height, const SightRule& rule,
                   engine::PhysicsService* physics) {

@@ -5,11 +5,15 @@
 // `minimumPixels` tall on a screen `screenHeight` pixels high, and level geometry (the
 // `blockers` layers) hides neither its middle nor its head from the viewer's eye.
 
+#include <optional>
+
 #include "platform/engine/math/math.h"
 #include "platform/engine/physics/physics_types.h"
 
 namespace engine {
 class PhysicsService;
+class Runtime;
+class SceneObject;
 }
 
 namespace minimap {
@@ -27,6 +31,13 @@ struct SightRule {
   float nearest = 0.2f;      // m in front of the eye below which nothing is judged
   engine::LayerMask blockers = engine::LayerBit(0);
 };
+
+// The camera's vertical angle as the scene gives it, read by name (the camera is the renderer's,
+// which the map does not link); `fallback` when it names none.
+float FieldOfViewOf(const engine::SceneObject& camera, float fallback);
+// The player's eye: the main camera where it is and as it is drawn (the user's field of view).
+// Nothing without a main camera.
+std::optional<Viewer> MainCameraViewer(engine::Runtime& runtime);
 
 // `feet` is where the figure stands, `height` its height (m). Without physics nothing hides it.
 bool InPlainSight(const Viewer& viewer, const engine::Vec3& feet, float height, const SightRule& rule,

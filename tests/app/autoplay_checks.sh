@@ -7,6 +7,8 @@
 #                in the store beforehand carried through (plus the win's reward on a win)
 #   never_fires  a bot that never fires loses level 0 (shot down or out of time) with no kill
 #   trace_npc    --trace-npc names level 0's ally: its decisions are printed during the mission
+#   human        the human bot (--bot human) plays level 0, seed 1 the same way twice, and the
+#                mission line before the summary says how it ended, as the result does
 check=$1
 program=$2
 data=$3
@@ -85,6 +87,22 @@ case $check in
       printf 'expected the ally'"'"'s decisions, found %s lines; the output was:\n%s\n' "$traced" "$output" | head -40
       exit 1
     fi
+    ;;
+  human)
+    first=$(play "$data/human1" --level 0 --seed 1 --bot human) || exit 1
+    second=$(play "$data/human2" --level 0 --seed 1 --bot human) || exit 1
+    if [ "$first" != "$second" ]; then
+      printf 'the same seed gave two lines:\n%s\n%s\n' "$first" "$second"
+      exit 1
+    fi
+    folder="$data/human3"
+    rm -rf "$folder" && mkdir -p "$folder" || exit 1
+    mission=$("$program" --headless --autoplay --bot human --data-dir "$folder" --level 0 --seed 1 2>&1 | tail -n 2 | head -n 1)
+    ended=$(field ended "$mission")
+    case $(field result "$first"):$ended in
+      won:won | lost:shot_down | lost:timed_out) ;;
+      *) printf 'the mission line says ended=%s for %s\n' "$ended" "$first"; exit 1 ;;
+    esac
     ;;
   *)
     printf 'unknown check %s\n' "$check"

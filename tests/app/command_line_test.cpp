@@ -51,6 +51,9 @@ TEST(CommandLineTest, NumbersOutsideTheirRangeAndOptionsWithoutEffectAreUsageErr
       {{"--seed", "18446744073709551616"}, "--seed needs a whole number, not '18446744073709551616'"},
       {{"--hold-fire"}, "--hold-fire is for the bot; it has no effect without --autoplay"},
       {{"--missions", "3"}, "--missions is for the bot; it has no effect without --autoplay"},
+      {{"--bot", "human"}, "--bot is for the bot; it has no effect without --autoplay"},
+      {{"--autoplay", "--bot", "Human"}, "--bot needs sharp or human, not 'Human'"},
+      {{"--autoplay", "--bot", "--level"}, "--bot needs sharp or human, not '--level'"},
       {{"--headless", "--level", "3"}, "--level has no effect in a --headless run without --autoplay: no mission starts there"},
       {{"--headless", "--screenshot", "shot.png"}, "--screenshot needs a window; it has no effect with --headless"},
   };
@@ -79,6 +82,21 @@ TEST(CommandLineTest, TheRangesEdgesAndTheBotsOptionsWithTheBotAreAccepted) {
     Options options;
     std::string error;
     EXPECT_TRUE(ParseCommandLine(args, options, error)) << error;
+  }
+}
+
+TEST(CommandLineTest, TheBotIsSharpUnlessTheHumanOneIsAskedFor) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--autoplay"}, false},
+      {{"--autoplay", "--bot", "sharp"}, false},
+      {{"--autoplay", "--bot", "human"}, true},
+      {{"--autoplay", "--bot", "human", "--bot", "sharp"}, false},  // the last one given
+  };
+  for (const auto& [args, human] : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(args, options, error)) << error;
+    EXPECT_EQ(options.humanBot, human) << args.back();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "game/footsteps.h"
 #include "game/sound_library.h"
 #include "platform/engine/physics/physics_service.h"
+#include "platform/fps/step_events.h"
 #include "platform/fps/walker_stance.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
@@ -180,6 +181,43 @@ TEST_F(MissionSoundTest, ThePlayersStepsSoundOnTheFloorAtTheFeetAndSofterCrouche
 }  // namespace
 
 namespace {
+
+std::vector<fps::StepEvent>& HeardSteps() {
+  static std::vector<fps::StepEvent> steps;
+  return steps;
+}
+void ListenForSteps(engine::Runtime&, const fps::StepEvent& step) { HeardSteps().push_back(step); }
+
+TEST_F(MissionSoundTest, AWalkersStepsAreAnnouncedWhereTheySoundWithTheirVolumeAndReach) {
+  HeardSteps().clear();
+  fps::SubscribeSteps(&ListenForSteps);
+  audio().ClearPlayed();
+  for (int i = 0; i < 120; ++i) {
+    input().FeedAxis(touch::Axis::MoveY, 1);
+    RunFrames(1);
+  }
+  fps::UnsubscribeSteps(&ListenForSteps);
+  int played = 0;
+  for (const engine::SilentPlayRecord& play : audio().Played()) played += play.clipName.rfind("step_", 0) == 0;
+  ASSERT_GT(played, 0);
+  // The allies' steps are their own package's; the player's and the soldiers' are announced.
+  ASSERT_FALSE(HeardSteps().empty());
+  ASSERT_LE(static_cast<int>(HeardSteps().size()), played);
+  int players = 0;
+  for (const fps::StepEvent& step : HeardSteps()) {
+    ASSERT_NE(step.walker, nullptr);
+    const auto* footsteps = step.walker->GetComponent<game::Footsteps>();
+    ASSERT_NE(footsteps, nullptr);
+    EXPECT_EQ(step.reach, footsteps->maxDistance);
+    bool sounded = false;
+    for (const engine::SilentPlayRecord& play : audio().Played()) {
+      sounded |= engine::Distance(play.position, step.feet) < 1e-4f && play.volume == step.volume;
+    }
+    EXPECT_TRUE(sounded) << "a step announced where none sounded, from " << step.walker->name();
+    players += step.walker->tag() == "Player";
+  }
+  EXPECT_GT(players, 0) << "the walking player's own steps are among them";
+}
 
 TEST_F(MissionSoundTest, TheLevelsAmbienceBedLoopsUnderTheMission) {
   engine::AudioSource* bed = nullptr;
