@@ -131,9 +131,10 @@ void GameController::Timer() {
 
 void GameController::GiveReward() {
   if (WatchVideoButton) WatchVideoButton->SetActive(false);
-  if (auto* player = FpsPlyer ? FpsPlyer->GetComponent<fps::PlayerCharacter>() : nullptr) {
-    player->hitPoints = kFullHealth;
-  }
+  // A reward that lands after the player went down (the video closed over the fail panel)
+  // raises no one: the fail panel would show a full bar over a lost mission.
+  auto* player = FpsPlyer ? FpsPlyer->GetComponent<fps::PlayerCharacter>() : nullptr;
+  if (player && player->alive()) player->hitPoints = kFullHealth;
 }
 
 void GameController::LevelMaker() {

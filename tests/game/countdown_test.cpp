@@ -148,4 +148,16 @@ TEST_F(MissionTest, TheWatchVideoButtonOnlyAsksForTheReward) {
   EXPECT_TRUE(shown("Canvas/WatchVideoButton"));
 }
 
+TEST_F(MissionTest, AHealthRewardArrivingAfterThePlayerWentDownRaisesNoOne) {
+  StartMission(4);
+  RunFrames(30);
+  HurtPlayer(120);
+  ASSERT_TRUE(RunUntilShown("Canvas/FailPanel"));
+  runtime().keys().SetInt(game::keys::kForHealthFunc, 1);
+  RunFrames(2);
+  EXPECT_FALSE(player().alive());
+  EXPECT_LE(player().hitPoints, 0);
+  EXPECT_EQ(key(game::keys::kForHealthFunc), 0);
+}
+
 }  // namespace
