@@ -28,12 +28,13 @@ struct UserSettings {
   bool fullscreen = false;
   bool vsync = true;
   bool minimapNorthUp = false;   // the map keeps north up instead of turning with the view
-  // Graphics. A preset sets the three below together; changing one of them by hand makes the
+  // Graphics. A preset sets the four below together; changing one of them by hand makes the
   // preset "custom".
   std::string graphicsPreset = "default";  // "default", "low", "plain" or "custom"
   bool sky = true;                         // the sky's gradient, sun and haze; off: the camera's flat colour
   bool shadows = true;                     // sun shadows and the figures' blob shadows
   float renderScale = 1.0f;                // 0.5..1, the 3D view's share of the window; the UI stays sharp
+  bool materials = true;                   // each surface's pattern; off: every mesh in its flat colour
   bool subtitles = true;  // a line of text while an ally's reply plays
   Difficulty difficulty = Difficulty::kNormal;  // read at mission start
 
