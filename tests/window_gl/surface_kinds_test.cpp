@@ -104,10 +104,14 @@ TEST_F(SurfaceKinds, EachKindDrawsItsOwnPixelsWithOneProgramBuiltOnce) {
   EXPECT_LT(plain.Spread(), 1.5) << "plain is one flat colour";
   for (size_t a = 0; a < patches.size(); ++a) {
     SCOPED_TRACE(std::string(engine::SurfaceKindName(static_cast<SurfaceKind>(a))));
-    if (static_cast<SurfaceKind>(a) != SurfaceKind::Plain) {
+    const auto kind = static_cast<SurfaceKind>(a);
+    if (kind != SurfaceKind::Plain) {
       EXPECT_GT(patches[a].Spread(), 4.0) << "a pattern shows";
-      // A pattern shades round its flat colour, it does not recolour the wall.
-      EXPECT_NEAR(patches[a].Mean(), plain.Mean(), plain.Mean() * 0.3);
+    }
+    // A pattern shades round its flat colour, it does not recolour the wall; camouflage alone
+    // paints colours of its own over it.
+    if (kind != SurfaceKind::CamoWoodland && kind != SurfaceKind::CamoDesert) {
+      EXPECT_NEAR(patches[a].Mean(), plain.Mean(), plain.Mean() * 0.2);
     }
     for (size_t b = a + 1; b < patches.size(); ++b) {
       EXPECT_GT(patches[a].Unlike(patches[b]), 3.0) << "against " << engine::SurfaceKindName(static_cast<SurfaceKind>(b));

@@ -78,10 +78,10 @@ vec3 Pattern(vec3 base, float px) {
 #if defined(SURFACE_GROUND)
   // Earth: broad patches of darker and lighter soil, trodden lighter in places.
   vec2 p = vWorldPosition.xz;
-  float patches = ValueNoise(p * 0.19);
-  float wear = ValueNoise(p * 1.1 + 17.0);
-  c = base * (0.78 + 0.44 * patches);
-  c = mix(c, base * vec3(1.22, 1.14, 0.98), smoothstep(0.6, 0.85, wear) * 0.7 * Sharp(0.9, px));
+  float patches = ValueNoise(p * 0.21);
+  float wear = ValueNoise(p * 1.3 + 17.0);
+  c = base * (0.84 + 0.32 * patches);
+  c *= mix(1.0, 0.9 + 0.2 * wear, Sharp(0.75, px));
 #elif defined(SURFACE_GRASS)
   // Grass: greener and drier patches, tufts up close.
   vec2 p = vWorldPosition.xz;
@@ -144,14 +144,14 @@ vec3 Pattern(vec3 base, float px) {
   vec2 f = fract(q) - 0.5;
   float sharp = Sharp(0.25, px);
   float fx = f.x * f.x * 4.0;
-  float swell = 1.0 - 0.3 * fx * fx - 0.42 * f.y * f.y * 4.0;
+  float swell = 1.05 - 0.45 * fx * fx - 0.6 * f.y * f.y * 4.0;
   c = base * (1.0 + (Hash21(id + seed) - 0.5) * 0.2 * sharp);
   c *= mix(0.86, swell, sharp);
 #elif defined(SURFACE_PAINTED_METAL)
   // Paint worn through to grey metal along the edges, in patches.
   float edge = EdgeDistance(uv, halfSize);
   float patches = ValueNoise(uv * 5.0 + seed);
-  float worn = (1.0 - smoothstep(0.015, 0.1, edge)) * smoothstep(0.35, 0.65, patches);
+  float worn = (1.0 - smoothstep(0.03, 0.16, edge)) * smoothstep(0.3, 0.6, patches);
   c = base * (0.94 + 0.12 * ValueNoise(uv * 0.45 + seed * 3.0));
   c = mix(c, vec3(0.46, 0.46, 0.45), worn * Sharp(0.08, px));
 #elif defined(SURFACE_CAMO_WOODLAND) || defined(SURFACE_CAMO_DESERT)
