@@ -144,9 +144,10 @@ vec3 Pattern(vec3 base, float px) {
   vec2 f = fract(q) - 0.5;
   float sharp = Sharp(0.25, px);
   float fx = f.x * f.x * 4.0;
-  float swell = 1.05 - 0.45 * fx * fx - 0.6 * f.y * f.y * 4.0;
+  // Averages about one over a bag, so the wall keeps its colour from afar.
+  float swell = 1.22 - 0.4 * fx * fx - 0.5 * f.y * f.y * 4.0;
   c = base * (1.0 + (Hash21(id + seed) - 0.5) * 0.2 * sharp);
-  c *= mix(0.86, swell, sharp);
+  c *= mix(0.97, swell, sharp);
 #elif defined(SURFACE_PAINTED_METAL)
   // Paint worn through to grey metal along the edges, in patches.
   float edge = EdgeDistance(uv, halfSize);
