@@ -7,9 +7,9 @@
 //
 // Second: the graphics settings' costs on the same level, each a ratio to the "plain" preset
 // (every addition off) timed in the same loop, the configurations' order turned every round:
-// the sky alone, the shadows alone, "default" (both), "low", and render scale one half against
-// the same preset at full scale; once with the player standing, once walking and turning (so
-// the shadow map's square moves as in play). Soldiers move as they do in play in both. The
+// the sky alone, the shadows alone, the surfaces' patterns alone, "default" (all three), "low",
+// and render scale one half against the same preset at full scale; once with the player
+// standing, once walking and turning (so the shadow map's square moves as in play). Soldiers move as they do in play in both. The
 // llvmpipe thread count is reported beside them (LP_NUM_THREADS, 0 when unset, and the cores).
 // A third pair times a fight on that level, the player and the soldiers firing, with the HUD's
 // fight read-outs, the minimap's marks and the shots' effects shown against the same frames with
@@ -155,14 +155,17 @@ struct GraphicsCase {
   const char* name;
   bool sky;
   bool shadows;
+  bool materials;
   float renderScale;
 };
 
-// Index 0 is the baseline every other row is divided by.
+// Index 0 is the baseline every other row is divided by; the half-scale rows are divided by
+// their preset at full scale too (indices 6 and 7 against 0 and 4).
 const GraphicsCase kGraphicsCases[] = {
-    {"plain", false, false, 1.0f},   {"sky", true, false, 1.0f},          {"shadows", false, true, 1.0f},
-    {"default", true, true, 1.0f},   {"low", true, false, 0.75f},         {"plain_half", false, false, 0.5f},
-    {"default_half", true, true, 0.5f},
+    {"plain", false, false, false, 1.0f},       {"sky", true, false, false, 1.0f},
+    {"shadows", false, true, false, 1.0f},      {"materials", false, false, true, 1.0f},
+    {"default", true, true, true, 1.0f},        {"low", true, false, true, 0.75f},
+    {"plain_half", false, false, false, 0.5f},  {"default_half", true, true, true, 0.5f},
 };
 constexpr size_t kCaseCount = sizeof kGraphicsCases / sizeof kGraphicsCases[0];
 
@@ -185,7 +188,8 @@ void BM_GraphicsAgainstPlain(benchmark::State& state) {
     for (size_t k = 0; k < kCaseCount; ++k) {
       const size_t which = (k + static_cast<size_t>(rounds)) % kCaseCount;
       const GraphicsCase& c = kGraphicsCases[which];
-      settings.sky = c.sky, settings.shadows = c.shadows, settings.renderScale = c.renderScale;
+      settings.sky = c.sky, settings.shadows = c.shadows, settings.materials = c.materials;
+      settings.renderScale = c.renderScale;
       settings.graphicsPreset = "custom";
       engine::Settings(runtime).Change(settings);
       // The switch's own frame (a shadow map drawn anew, a target made) is not timed.
@@ -208,9 +212,8 @@ void BM_GraphicsAgainstPlain(benchmark::State& state) {
     state.counters[name + "_ms"] = seconds[i] / frames * 1e3;
     if (i > 0) state.counters[name + "_over_plain"] = seconds[i] / seconds[0];
   }
-  state.counters["plain_half_over_plain"] = seconds[5] / seconds[0];
-  state.counters["default_half_over_default"] = seconds[6] / seconds[3];
-  state.counters["shadow_redraws_per_frame"] = redraws[3] / frames;
+  state.counters["default_half_over_default"] = seconds[7] / seconds[4];
+  state.counters["shadow_redraws_per_frame"] = redraws[4] / frames;
   // llvmpipe draws on LP_NUM_THREADS threads when it is set, else one per core it may use.
   const char* threads = std::getenv("LP_NUM_THREADS");
   state.counters["lp_num_threads"] = threads ? std::atof(threads) : 0;

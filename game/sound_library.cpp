@@ -34,15 +34,38 @@ const WeaponSounds& SoundsOfWeapon(std::string_view weapon) {
   return table[2];
 }
 
+engine::SurfaceKind SoundingSurface(engine::SurfaceKind surface) {
+  using engine::SurfaceKind;
+  switch (surface) {
+    case SurfaceKind::Ground:
+    case SurfaceKind::Grass:
+    case SurfaceKind::Concrete:
+    case SurfaceKind::Metal:
+    case SurfaceKind::Wood: return surface;
+    case SurfaceKind::Paving: return SurfaceKind::Concrete;
+    case SurfaceKind::Planks: return SurfaceKind::Wood;
+    case SurfaceKind::RibbedMetal:
+    case SurfaceKind::PaintedMetal: return SurfaceKind::Metal;
+    // A sandbag is a sack of earth.
+    case SurfaceKind::Sandbags: return SurfaceKind::Ground;
+    // Camouflage is paint on vehicles, tanks and huts: their metal rings under it.
+    case SurfaceKind::CamoWoodland:
+    case SurfaceKind::CamoDesert: return SurfaceKind::Metal;
+    case SurfaceKind::Plain: return SurfaceKind::Concrete;
+  }
+  // A number no kind has (a hand-edited scene): the default's sound.
+  return SurfaceKind::Ground;
+}
+
 namespace {
 
 std::string_view SurfaceName(engine::SurfaceKind surface) {
-  switch (surface) {
+  switch (SoundingSurface(surface)) {
     case engine::SurfaceKind::Grass: return "grass";
     case engine::SurfaceKind::Concrete: return "concrete";
     case engine::SurfaceKind::Metal: return "metal";
     case engine::SurfaceKind::Wood: return "wood";
-    case engine::SurfaceKind::Ground: break;
+    default: break;
   }
   return "ground";
 }
@@ -56,6 +79,7 @@ constexpr engine::SurfaceKind kSurfaces[] = {engine::SurfaceKind::Ground, engine
 std::string ImpactSlot(engine::SurfaceKind surface, bool flesh) {
   if (flesh) return "impact_flesh";
   // A round into grass sounds as one into earth.
+  surface = SoundingSurface(surface);
   if (surface == engine::SurfaceKind::Grass) surface = engine::SurfaceKind::Ground;
   return "impact_" + std::string(SurfaceName(surface));
 }

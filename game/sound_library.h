@@ -43,6 +43,9 @@ inline constexpr std::string_view kPlayerHurt = "player_hurt";
 inline constexpr std::string_view kMusicSlots[] = {"music_menu", "music_battle1", "music_battle2"};
 inline constexpr std::string_view kAmbienceSlots[] = {"ambience_open", "ambience_town", "ambience_industrial",
                                                       "ambience_water"};
+// The kind whose recordings a surface plays: ground, grass, concrete, metal and wood have their
+// own; every other kind sounds as the nearest of those (planks as wood, paving as concrete ...).
+engine::SurfaceKind SoundingSurface(engine::SurfaceKind surface);
 std::string ImpactSlot(engine::SurfaceKind surface, bool flesh);
 // One of the surface's four steps (index taken modulo 4).
 std::string StepSlot(engine::SurfaceKind surface, int index);

@@ -18,6 +18,8 @@ import math
 BOX, SPHERE, CAPSULE, CYLINDER = 0, 1, 2, 3
 # How a MeshRenderer casts its shadow: into the sun's map, as a blob on the ground, or not at all.
 SHADOW_MAP, SHADOW_BLOB, SHADOW_NONE = 0, 1, 2
+# The MeshRenderer's surface kind for one flat colour: parts a few centimetres across show no pattern.
+SURFACE_PLAIN = 12
 
 BLACK = "#1E2124"
 GUNMETAL = "#34383C"
@@ -149,7 +151,7 @@ def part_names(name):
 def _object(part):
     return {"name": part["name"], "position": part["position"], "rotation": part["rotation"],
             "components": [{"type": "MeshRenderer", "shape": part["shape"], "color": part["colour"],
-                            "size": part["size"], "shadow": SHADOW_NONE}]}
+                            "size": part["size"], "shadow": SHADOW_NONE, "surface": SURFACE_PLAIN}]}
 
 
 def _towards(start, end):
@@ -168,10 +170,10 @@ def _arm(side, hand, elbow):
     return [
         {"name": side + "Forearm", "position": position, "rotation": rotation,
          "components": [{"type": "MeshRenderer", "shape": CAPSULE, "color": SLEEVE,
-                         "size": [0.075, round(length, 4), 0.075], "shadow": SHADOW_NONE}]},
+                         "size": [0.075, round(length, 4), 0.075], "shadow": SHADOW_NONE, "surface": SURFACE_PLAIN}]},
         {"name": side + "Glove", "position": [round(c, 4) for c in hand], "rotation": rotation,
          "components": [{"type": "MeshRenderer", "shape": SPHERE, "color": GLOVE, "size": [0.06, 0.075, 0.06],
-                         "shadow": SHADOW_NONE}]},
+                         "shadow": SHADOW_NONE, "surface": SURFACE_PLAIN}]},
     ]
 
 

@@ -21,7 +21,7 @@ import pathlib
 import sys
 
 from gun_models import GUNS as GUN_MODELS, showcase_model
-from make_shooting_ally import WEAPONS
+from make_shooting_ally import SURFACE_GRASS, SURFACE_PLAIN, WEAPONS
 from scene_objects import ad_manager, gpg_manager_object, sky_object
 from settings_panel import open_binding, settings_panel
 
@@ -212,10 +212,12 @@ def main_menu():
         camera(),
         sun(),
         sky_object(),
-        {"name": "Ground", "scale": [20, 0.2, 20], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A"}]},
+        {"name": "Ground", "scale": [20, 0.2, 20], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A",
+                                                                   "surface": SURFACE_GRASS}]},
         # The soldier on show, turned by a drag across the screen.
         {"name": "Showcase", "position": [0, 0, 0], "rotation": [0, 180, 0],
-         "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0]}]},
+         "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0],
+                         "surface": SURFACE_PLAIN}]},
         {"name": MENU_CONTROLLER, "components": [
             {"type": "mainmenuscript", "Amazon": False, "DragArea": "Canvas/DragArea",
              "InGameCurreny": "Canvas/CoinBalance/Amount", "ExitPanel": "Canvas/ExitPanel",

@@ -103,7 +103,8 @@ def bunker(name, x, z):
     under a beam 0.9 m up, too low for an NPC (1.8 m) and for its navigation mesh."""
     def wall(part, size, center):
         return {"name": part, "position": [x + center[0], 0, z + center[1]],
-                "components": [{"type": "MeshRenderer", "shape": 0, "color": "#6E6A5E", "size": size, "offset": [0, size[1] / 2, 0]},
+                "components": [{"type": "MeshRenderer", "shape": 0, "color": "#6E6A5E", "size": size, "offset": [0, size[1] / 2, 0],
+                                "surface": SURFACE_CONCRETE},
                                level_box(size, [0, size[1] / 2, 0])]}
     return {"name": name, "children": [
         wall("South", [5.6, 2.2, 0.3], (0, -2.65)),
@@ -111,7 +112,8 @@ def bunker(name, x, z):
         wall("West", [0.3, 2.2, 5.6], (-2.65, 0)),
         wall("North", [4.2, 2.2, 0.3], (0.7, 2.65)),
         {"name": "Beam", "position": [x - 2.1, 0.9, z + 2.65],
-         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#6E6A5E", "size": [1.4, 1.3, 0.3], "offset": [0, 0.65, 0]},
+         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#6E6A5E", "size": [1.4, 1.3, 0.3], "offset": [0, 0.65, 0],
+                         "surface": SURFACE_CONCRETE},
                         level_box([1.4, 1.3, 0.3], [0, 0.65, 0])]}]}
 
 
@@ -218,7 +220,7 @@ def player():
             "children": [
                 {"name": "Body", "active": False,
                  "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8],
-                                 "offset": [0, 0.9, 0], "shadow": SHADOW_BLOB}]}]}
+                                 "offset": [0, 0.9, 0], "shadow": SHADOW_BLOB, "surface": SURFACE_PLAIN}]}]}
 
 
 # The weapon set's slots, in order: two the player always has, then the gun store's seven guns
@@ -511,19 +513,24 @@ def boundary(place):
             prop("BoundEast", x1, (z0 + z1) / 2, (1, height, z1 - z0), color)]
 
 
-# What each kind of prop is made of (the mesh renderer's `surface`: impacts and steps sound by
-# it): 0 ground, 1 grass, 2 concrete, 3 metal, 4 wood. Kinds not listed are concrete.
-SURFACE_GROUND, SURFACE_GRASS, SURFACE_CONCRETE, SURFACE_METAL, SURFACE_WOOD = range(5)
-PROP_SURFACES = {"Crate": SURFACE_WOOD, "Shed": SURFACE_WOOD, "Stall": SURFACE_WOOD, "Wagon": SURFACE_WOOD,
-                 "Tree": SURFACE_WOOD, "Booth": SURFACE_WOOD, "Stack": SURFACE_WOOD,
-                 "FuelTank": SURFACE_METAL, "Shelf": SURFACE_METAL, "Car": SURFACE_METAL, "AirUnit": SURFACE_METAL,
-                 "WaterTank": SURFACE_METAL, "Container": SURFACE_METAL, "Machine": SURFACE_METAL,
-                 "SignalBox": SURFACE_METAL, "Bollard": SURFACE_METAL, "Barrier": SURFACE_METAL,
-                 "Sandbags": SURFACE_GROUND, "Rubble": SURFACE_GROUND}
+# What each kind of prop is made of (the mesh renderer's `surface`: its pattern, and how impacts
+# and steps sound on it). The numbers are the engine's; kinds not listed are concrete.
+(SURFACE_GROUND, SURFACE_GRASS, SURFACE_CONCRETE, SURFACE_METAL, SURFACE_WOOD, SURFACE_PAVING, SURFACE_PLANKS,
+ SURFACE_RIBBED_METAL, SURFACE_SANDBAGS, SURFACE_PAINTED_METAL, SURFACE_CAMO_WOODLAND, SURFACE_CAMO_DESERT,
+ SURFACE_PLAIN) = range(13)
+PROP_SURFACES = {"Crate": SURFACE_PLANKS, "Shed": SURFACE_PLANKS, "Stall": SURFACE_PLANKS, "Wagon": SURFACE_PLANKS,
+                 "Booth": SURFACE_PLANKS, "Tree": SURFACE_WOOD,
+                 "Shelf": SURFACE_RIBBED_METAL, "Container": SURFACE_RIBBED_METAL, "AirUnit": SURFACE_RIBBED_METAL,
+                 "Car": SURFACE_PAINTED_METAL, "Machine": SURFACE_PAINTED_METAL, "WaterTank": SURFACE_PAINTED_METAL,
+                 "SignalBox": SURFACE_PAINTED_METAL, "Bollard": SURFACE_PAINTED_METAL,
+                 "Barrier": SURFACE_PAINTED_METAL,
+                 "FuelTank": SURFACE_CAMO_WOODLAND, "Barracks": SURFACE_CAMO_DESERT,
+                 "Sandbags": SURFACE_SANDBAGS, "Rubble": SURFACE_GROUND}
 # The floor of each kind of place.
 PLACE_SURFACES = {"forest": SURFACE_GRASS, "yard": SURFACE_GROUND, "trenches": SURFACE_GROUND,
-                  "village": SURFACE_GROUND, "compound": SURFACE_GROUND, "docks": SURFACE_WOOD,
-                  "depot": SURFACE_GROUND}
+                  "village": SURFACE_GROUND, "compound": SURFACE_GROUND, "docks": SURFACE_PLANKS,
+                  "depot": SURFACE_GROUND, "streets": SURFACE_PAVING, "parking": SURFACE_PAVING,
+                  "market": SURFACE_PAVING, "checkpoint": SURFACE_PAVING}
 
 
 # The bed of sound under each kind of place, from the build's sound library: wind in the open,

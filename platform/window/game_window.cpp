@@ -160,6 +160,12 @@ void GameWindow::Draw(float seconds) {
         CappedRenderScale(options.renderScale, drawable, CappedDrawableSize({pointsWide, pointsHigh}, ratio));
     const engine::SceneView view = engine::GatherSceneView(runtime_, h > 0 ? screen.x / screen.y : 1, fieldOfViewOffset_);
     renderer_->Draw(view, w, h, options);
+    // A surface's program that does not build on this GL is drawn flat; said once.
+    if (!programErrorLogged_ && !renderer_->programError().empty()) {
+      runtime_.log().Warning("a surface's shader did not build, its meshes are drawn in flat colour: " +
+                             renderer_->programError());
+      programErrorLogged_ = true;
+    }
   }
   smoothedFrameMs_ += (seconds * 1000 - smoothedFrameMs_) * 0.1f;
   painter_->Draw(runtime_, screen, seconds, [&](ImDrawList& list, ImFont* font) {

@@ -73,6 +73,7 @@ class GameWindow {
   bool keepFrames_ = false;
   bool quit_ = false;
   bool showFrameTime_ = false;
+  bool programErrorLogged_ = false;
   float smoothedFrameMs_ = 16.7f;
   unsigned appliedSettings_ = ~0u;
   float fieldOfViewOffset_ = 0;

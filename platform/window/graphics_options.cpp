@@ -7,6 +7,7 @@ engine::RenderOptions GraphicsOptions(const engine::UserSettings& settings) {
   options.sky = settings.sky;
   options.shadows = settings.shadows;
   options.renderScale = settings.renderScale;
+  options.materials = settings.materials;
   return options;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -131,6 +132,36 @@ TEST_F(SoundLibraryTest, ABrokenRecordingFallsBackAloneWithAMessageNamingIt) {
   EXPECT_NE(sounds.Clip("fire_rifle"), nullptr);
   EXPECT_EQ(logs().Count("fire_rifle.ogg"), 1u);
   EXPECT_EQ(logs().Count("generated sounds in use"), 0u);
+}
+
+// Every kind sounds as one of the five with recordings; the five keep their own, and a kind's
+// impact and steps are those of its group.
+TEST(SurfaceSounds, EveryKindSoundsAsTheNearestRecordedSurface) {
+  using engine::SurfaceKind;
+  const std::pair<SurfaceKind, SurfaceKind> cases[] = {
+      {SurfaceKind::Ground, SurfaceKind::Ground},        {SurfaceKind::Grass, SurfaceKind::Grass},
+      {SurfaceKind::Concrete, SurfaceKind::Concrete},    {SurfaceKind::Metal, SurfaceKind::Metal},
+      {SurfaceKind::Wood, SurfaceKind::Wood},            {SurfaceKind::Paving, SurfaceKind::Concrete},
+      {SurfaceKind::Planks, SurfaceKind::Wood},          {SurfaceKind::RibbedMetal, SurfaceKind::Metal},
+      {SurfaceKind::Sandbags, SurfaceKind::Ground},      {SurfaceKind::PaintedMetal, SurfaceKind::Metal},
+      {SurfaceKind::CamoWoodland, SurfaceKind::Metal},   {SurfaceKind::CamoDesert, SurfaceKind::Metal},
+      {SurfaceKind::Plain, SurfaceKind::Concrete},
+      // A number no kind has sounds as the default.
+      {static_cast<SurfaceKind>(engine::kSurfaceKindCount), SurfaceKind::Ground},
+  };
+  for (const auto& [kind, group] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    EXPECT_EQ(game::SoundingSurface(kind), group);
+    EXPECT_EQ(game::ImpactSlot(kind, false), game::ImpactSlot(group, false));
+    for (int step = 0; step < 4; ++step) EXPECT_EQ(game::StepSlot(kind, step), game::StepSlot(group, step));
+  }
+  // Every slot a kind can play is one the game ships.
+  const std::vector<std::string> slots = game::AllSoundSlots();
+  for (int n = 0; n < engine::kSurfaceKindCount; ++n) {
+    const auto kind = static_cast<SurfaceKind>(n);
+    EXPECT_NE(std::find(slots.begin(), slots.end(), game::ImpactSlot(kind, false)), slots.end()) << n;
+    EXPECT_NE(std::find(slots.begin(), slots.end(), game::StepSlot(kind, 3)), slots.end()) << n;
+  }
 }
 
 }  // namespace

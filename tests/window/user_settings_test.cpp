@@ -47,6 +47,7 @@ TEST_F(SettingsFile, EverySettingRoundTrips) {
   s.shadows = false;
   s.renderScale = 0.6f;
   s.pixelRatioCap = 2.25f;
+  s.materials = false;
   s.difficulty = engine::Difficulty::kHard;
   ASSERT_TRUE(engine::SaveUserSettings(file, s, log));
   EXPECT_EQ(engine::LoadUserSettings(file, log), s);
@@ -197,19 +198,24 @@ struct PresetCase {
   bool sky;
   bool shadows;
   float renderScale;
+  bool materials;
 };
 
 TEST(GraphicsPresets, EachPresetSetsItsValuesAndAnUnknownNameChangesNothing) {
-  const PresetCase cases[] = {{"default", true, true, 1.0f}, {"low", true, false, 0.75f}, {"plain", false, false, 1.0f}};
+  const PresetCase cases[] = {{"default", true, true, 1.0f, true},
+                              {"low", true, false, 0.75f, true},
+                              {"plain", false, false, 1.0f, false}};
   for (const PresetCase& c : cases) {
     SCOPED_TRACE(c.name);
     engine::UserSettings s;
-    s.sky = !c.sky, s.shadows = !c.shadows, s.renderScale = 0.55f, s.graphicsPreset = "custom";
+    s.sky = !c.sky, s.shadows = !c.shadows, s.renderScale = 0.55f, s.materials = !c.materials;
+    s.graphicsPreset = "custom";
     ASSERT_TRUE(s.ApplyGraphicsPreset(c.name));
     EXPECT_EQ(s.graphicsPreset, c.name);
     EXPECT_EQ(s.sky, c.sky);
     EXPECT_EQ(s.shadows, c.shadows);
     EXPECT_EQ(s.renderScale, c.renderScale);
+    EXPECT_EQ(s.materials, c.materials);
   }
   engine::UserSettings s;
   const engine::UserSettings before = s;

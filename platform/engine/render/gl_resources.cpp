@@ -64,7 +64,26 @@ GLuint BuildProgram(const ShaderProgramSource& source, std::string& error) {
 }
 
 std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error, bool shadows) {
-  const GLuint program = BuildProgram(LitShaderSource(dialect, shadows), error);
+  return Build(dialect, LitVariant{SurfaceKind::Plain, shadows, false}, error);
+}
+
+const LitProgram* LitProgramCache::For(const LitVariant& variant, std::string& error) {
+  auto found = programs_.find(variant);
+  if (found == programs_.end()) {
+    ++builds_;
+    found = programs_.emplace(variant, LitProgram::Build(dialect_, variant, error)).first;
+  }
+  return found->second.get();
+}
+
+std::vector<LitVariant> LitProgramCache::variants() const {
+  std::vector<LitVariant> held;
+  for (const auto& [variant, program] : programs_) held.push_back(variant);
+  return held;
+}
+
+std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, const LitVariant& variant, std::string& error) {
+  const GLuint program = BuildProgram(LitShaderSource(dialect, variant), error);
   if (!program) return nullptr;
   std::unique_ptr<LitProgram> p(new LitProgram());
   p->program_ = program;

@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/render/gl.h"
 #include "platform/engine/render/primitive_mesh.h"
 #include "platform/engine/render/scene_view.h"
 #include "platform/engine/render/shaders.h"
+#include "platform/engine/render/surface_shaders.h"
 
 namespace engine {
 
@@ -23,6 +25,7 @@ class LitProgram {
   // Compiles and links; on failure returns null with the GL log in `error`. The `shadows`
   // variant samples the sun's map bound to texture unit 1.
   static std::unique_ptr<LitProgram> Build(GlslDialect dialect, std::string& error, bool shadows = false);
+  static std::unique_ptr<LitProgram> Build(GlslDialect dialect, const LitVariant& variant, std::string& error);
 
   void Use() const { glUseProgram(program_); }
   // The per-frame uniforms: camera, lights, fog.
@@ -42,8 +45,22 @@ class LitProgram {
   GLint flashCount_ = -1, flashPosition_ = -1, flashColor_ = -1;
 };
 
-// Compiles and links one program from its sources; 0 with the GL log in `error` on failure.
-GLuint BuildProgram(const ShaderProgramSource& source, std::string& error);
+// The lit programs by variant, each compiled the first time a frame asks for it and kept.
+class LitProgramCache {
+ public:
+  explicit LitProgramCache(GlslDialect dialect) : dialect_(dialect) {}
+  // Null with the reason in `error` when the variant does not build; it is not tried again.
+  const LitProgram* For(const LitVariant& variant, std::string& error);
+  // Programs compiled so far (failures included), for checking that each is built once.
+  int builds() const { return builds_; }
+  // The variants held, in key order.
+  std::vector<LitVariant> variants() const;
+
+ private:
+  GlslDialect dialect_;
+  std::map<LitVariant, std::unique_ptr<LitProgram>> programs_;
+  int builds_ = 0;
+};
 
 class GpuMesh {
  public:

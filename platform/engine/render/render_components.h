@@ -19,12 +19,29 @@ constexpr EnumValues<PrimitiveShape> SceneValuesOf(PrimitiveShape) { return {Pri
 enum class ShadowCasting : int { Map = 0, Blob = 1, None = 2 };
 constexpr EnumValues<ShadowCasting> SceneValuesOf(ShadowCasting) { return {ShadowCasting::Map, ShadowCasting::None}; }
 
-// A primitive of unit size scaled by the object's transform, in one colour.
-// What a thing is made of, for what it sounds like when shot or walked on (and, later, how it
-// looks). Ground is bare earth, the default.
-enum class SurfaceKind : int { Ground = 0, Grass = 1, Concrete = 2, Metal = 3, Wood = 4 };
-constexpr EnumValues<SurfaceKind> SceneValuesOf(SurfaceKind) { return {SurfaceKind::Ground, SurfaceKind::Wood}; }
+// What a thing is made of: how it looks (each kind its own pattern, drawn by its own shader
+// program) and what it sounds like when shot or walked on (each kind sounds as one of the first
+// five). Ground is bare earth, the default; Plain is one flat colour. The numbers are what scene
+// files hold: new kinds go at the end.
+enum class SurfaceKind : int {
+  Ground = 0,
+  Grass = 1,
+  Concrete = 2,
+  Metal = 3,
+  Wood = 4,
+  Paving = 5,
+  Planks = 6,
+  RibbedMetal = 7,
+  Sandbags = 8,
+  PaintedMetal = 9,
+  CamoWoodland = 10,
+  CamoDesert = 11,
+  Plain = 12,
+};
+constexpr EnumValues<SurfaceKind> SceneValuesOf(SurfaceKind) { return {SurfaceKind::Ground, SurfaceKind::Plain}; }
+inline constexpr int kSurfaceKindCount = 13;
 
+// A primitive of unit size scaled by the object's transform, in one colour.
 class MeshRenderer : public Component {
  public:
   PrimitiveShape shape = PrimitiveShape::Box;

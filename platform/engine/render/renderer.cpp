@@ -6,11 +6,12 @@
 namespace engine {
 
 std::unique_ptr<Renderer> Renderer::Create(GlslDialect dialect, std::string& error) {
-  std::unique_ptr<Renderer> renderer(new Renderer());
-  renderer->program_ = LitProgram::Build(dialect, error);
-  if (!renderer->program_) return nullptr;
-  renderer->shadowedProgram_ = LitProgram::Build(dialect, error, true);
-  if (!renderer->shadowedProgram_) return nullptr;
+  std::unique_ptr<Renderer> renderer(new Renderer(dialect));
+  // The flat programs are what every other falls back on: they must build. The rest are
+  // compiled when a frame first draws their kind.
+  for (bool shadows : {false, true}) {
+    if (!renderer->programs_.For(LitVariant{SurfaceKind::Plain, shadows, false}, error)) return nullptr;
+  }
   renderer->shadowPass_ = ShadowMapPass::Create(dialect, renderer->shadowSettings_.size, error);
   if (!renderer->shadowPass_) return nullptr;
   renderer->skyPass_ = SkyPass::Create(dialect, error);
@@ -32,9 +33,19 @@ void Renderer::DrawShadowMap(const SceneView& view, const ShadowMapFrame& frame)
   lastDrawCount_ += lastShadowCasters_;
 }
 
+const LitProgram& Renderer::ProgramFor(const LitVariant& variant) {
+  std::string error;
+  if (const LitProgram* program = programs_.For(variant, error)) return *program;
+  if (programError_.empty()) programError_ = error;
+  LitVariant flat = variant;
+  flat.surface = SurfaceKind::Plain;
+  return *programs_.For(flat, error);
+}
+
 void Renderer::Draw(const SceneView& view, int width, int height, const RenderOptions& options) {
   lastDrawCount_ = 0;
   lastShadowCasters_ = 0;
+  lastVariants_.clear();
   const float scale = std::clamp(std::isfinite(options.renderScale) ? options.renderScale : 1.0f, 0.5f, 1.0f);
   const bool scaled = scale < 0.999f && view.hasCamera;
   const bool shadows = options.shadows && view.hasCamera;
@@ -62,17 +73,20 @@ void Renderer::Draw(const SceneView& view, int width, int height, const RenderOp
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   const bool mapShadows = shadows && shadowFrame.enabled;
-  const LitProgram& lit = mapShadows ? *shadowedProgram_ : *program_;
-  lit.Use();
-  lit.SetFrame(view);
-  if (mapShadows) {
-    lit.SetShadowMap(shadowFrame.lightViewProjection);
-    shadowPass_->Bind(1);
-  }
-  for (const DrawItem& item : view.items) {
-    lit.SetItem(item);
-    meshes_.For(item).Draw();
-    ++lastDrawCount_;
+  if (mapShadows) shadowPass_->Bind(1);
+  // One program per surface kind drawn, each set up once for the frame.
+  for (const LitBatch& batch : PlanLitBatches(view, mapShadows, options.materials)) {
+    const LitProgram& lit = ProgramFor(batch.variant);
+    lastVariants_.push_back(batch.variant);
+    lit.Use();
+    lit.SetFrame(view);
+    if (mapShadows) lit.SetShadowMap(shadowFrame.lightViewProjection);
+    for (size_t index : batch.items) {
+      const DrawItem& item = view.items[index];
+      lit.SetItem(item);
+      meshes_.For(item).Draw();
+      ++lastDrawCount_;
+    }
   }
   if (shadows) lastDrawCount_ += blobPass_->Draw(view, meshes_);
   if (options.sky && view.sky.enabled) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/render/effect_draw.h"
 #include "platform/engine/render/frame_passes.h"
@@ -22,6 +23,7 @@ struct RenderOptions {
   bool sky = true;            // the scene's sky, when its render settings have one
   bool shadows = true;        // the sun's map and the blob shadows
   float renderScale = 1.0f;   // 0.5..1 of the window's size for the 3D view
+  bool materials = true;      // each surface kind's pattern; off, every mesh in its flat colour
 };
 
 class Renderer {
@@ -34,13 +36,22 @@ class Renderer {
   // Times the sun's map was drawn since the renderer was made.
   int shadowMapRedraws() const { return shadowCache_.redraws(); }
   int lastShadowCasters() const { return lastShadowCasters_; }
+  // The lit programs the last frame drew with, in the order it used them.
+  const std::vector<LitVariant>& lastVariants() const { return lastVariants_; }
+  // The lit programs compiled so far: each variant once, on the first frame that needs it.
+  const LitProgramCache& programs() const { return programs_; }
+  // Why a variant did not build (its items were drawn flat instead); empty when all did.
+  const std::string& programError() const { return programError_; }
 
  private:
-  Renderer() = default;
+  explicit Renderer(GlslDialect dialect) : programs_(dialect) {}
   void DrawShadowMap(const SceneView& view, const ShadowMapFrame& frame);
+  // The variant's program, or the flat one of the same shadows when it does not build.
+  const LitProgram& ProgramFor(const LitVariant& variant);
 
-  std::unique_ptr<LitProgram> program_;
-  std::unique_ptr<LitProgram> shadowedProgram_;
+  LitProgramCache programs_;
+  std::vector<LitVariant> lastVariants_;
+  std::string programError_;
   std::unique_ptr<ShadowMapPass> shadowPass_;
   std::unique_ptr<SkyPass> skyPass_;
   std::unique_ptr<BlobShadowPass> blobPass_;

@@ -28,6 +28,7 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
     item.shape = mesh->shape;
     item.color = mesh->color;
     item.shadow = mesh->shadow;
+    item.surface = mesh->surface;
     if (cameraTransform && mesh->transform().IsChildOf(*cameraTransform)) item.shadow = ShadowCasting::None;
     if (item.shadow == ShadowCasting::Blob) {
       const Vec3 scale = mesh->transform().lossyScale();

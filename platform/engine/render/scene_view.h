@@ -22,6 +22,9 @@ struct DrawItem {
   // Map: drawn into the sun's shadow map. Parts of moving figures and the view's own gun are
   // None here; figures get a blob instead.
   ShadowCasting shadow = ShadowCasting::Map;
+  // Picks the lit program: the mesh renderer's kind; what the game draws of its own (figures)
+  // is one flat colour.
+  SurfaceKind surface = SurfaceKind::Plain;
 };
 
 // A soft dark disc on the ground under something that moves.

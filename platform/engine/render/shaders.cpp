@@ -1,6 +1,7 @@
 #include "platform/engine/render/shaders.h"
 
 #include "platform/engine/render/effect_layer.h"
+#include "platform/engine/render/surface_shaders.h"
 
 namespace engine {
 namespace {
@@ -22,10 +23,14 @@ out vec3 vNormal;
 uniform mat4 uShadowMatrix;  // world to the map's texture space
 out vec4 vShadowCoord;
 #endif
+)";
+
+const char* kLitVertexMain = R"(
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
   vNormal = uNormalMatrix * aNormal;
+  SurfaceVertex(aPosition, aNormal);
 #ifdef SHADOWS
   // Pushed along the normal by about one and a half of the map's texels (9 cm), so a face
   // does not shadow itself in speckles.
@@ -67,6 +72,10 @@ float SunVisibility() {
 #else
 float SunVisibility() { return 1.0; }
 #endif
+)";
+
+// Then the surface's pattern (SurfaceAlbedo), then the lighting.
+const char* kLitFragmentMain = R"(
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
@@ -93,7 +102,7 @@ void main() {
     float falloff = (1.0 - x * x) * (1.0 - x * x);
     light += uFlashColor[i] * falloff * max(dot(n, toFlash / max(dist, 1e-4)), 0.0);
   }
-  vec3 colour = uColor.rgb * light;
+  vec3 colour = SurfaceAlbedo(uColor.rgb) * light;
   if (uFogColor.w > 0.5) {
     float d = length(vWorldPosition - uCameraPosition);
     float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
@@ -157,11 +166,16 @@ void main() {
 
 std::string ShaderHeader(GlslDialect dialect) { return Header(dialect); }
 
+ShaderProgramSource LitShaderSource(GlslDialect dialect, const LitVariant& variant) {
+  const std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n" +
+                             "#define MAX_FLASHES " + std::to_string(kMaxFlashLights) + "\n" +
+                             LitVariantDefines(variant);
+  return {LitVariantName(variant), header + kLitVertex + SurfaceVertexSource() + kLitVertexMain,
+          header + kLitFragment + SurfaceFragmentSource() + kLitFragmentMain};
+}
+
 ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows) {
-  std::string header = Header(dialect) + "#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n" +
-                       "#define MAX_FLASHES " + std::to_string(kMaxFlashLights) + "\n";
-  if (shadows) header += "#define SHADOWS 1\n";
-  return {shadows ? "lit_shadows" : "lit", header + kLitVertex, header + kLitFragment};
+  return LitShaderSource(dialect, LitVariant{SurfaceKind::Plain, shadows, false});
 }
 
 ShaderProgramSource EffectShaderSource(GlslDialect dialect) {
@@ -175,9 +189,16 @@ ShaderProgramSource UiShaderSource(GlslDialect dialect) {
 }
 
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) {
-  return {LitShaderSource(dialect, false), LitShaderSource(dialect, true), ShadowDepthShaderSource(dialect),
-          SkyShaderSource(dialect), BlobShadowShaderSource(dialect), EffectShaderSource(dialect),
-          UiShaderSource(dialect)};
+  std::vector<ShaderProgramSource> all;
+  // Every surface kind, with and without the sun's map (the skinned variants join once built).
+  for (SurfaceKind surface : AllSurfaceKinds()) {
+    for (bool shadows : {false, true}) all.push_back(LitShaderSource(dialect, LitVariant{surface, shadows, false}));
+  }
+  for (auto& source : {ShadowDepthShaderSource(dialect), SkyShaderSource(dialect), BlobShadowShaderSource(dialect),
+                       EffectShaderSource(dialect), UiShaderSource(dialect)}) {
+    all.push_back(source);
+  }
+  return all;
 }
 
 }  // namespace engine

@@ -20,8 +20,11 @@ inline constexpr int kMaxLocalLights = 8;
 
 // The version line (and ES precision) for a dialect.
 std::string ShaderHeader(GlslDialect dialect);
-// The lit program; with `shadows` it darkens what the sun's map hides (a compile-time variant,
-// so the program without shadows pays nothing for them).
+struct LitVariant;
+// The lit program for one surface kind; with `shadows` it darkens what the sun's map hides.
+// Each is a compile-time variant, so a program pays nothing for what it is not built with.
+ShaderProgramSource LitShaderSource(GlslDialect dialect, const LitVariant& variant);
+// The flat-coloured (Plain) lit program.
 ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows = false);
 // Depth only, for the sun's shadow map.
 ShaderProgramSource ShadowDepthShaderSource(GlslDialect dialect);

@@ -60,12 +60,12 @@ void UserSettings::Clamp() {
 
 bool UserSettings::ApplyGraphicsPreset(const std::string& name) {
   if (name == "default") {
-    sky = true, shadows = true, renderScale = 1.0f;
+    sky = true, shadows = true, renderScale = 1.0f, materials = true;
   } else if (name == "low") {
-    sky = true, shadows = false, renderScale = 0.75f;
+    sky = true, shadows = false, renderScale = 0.75f, materials = true;
   } else if (name == "plain") {
-    // Every addition off: the flat clear and unshadowed meshes the game first drew.
-    sky = false, shadows = false, renderScale = 1.0f;
+    // Every addition off: the flat clear and unshadowed flat-coloured meshes the game first drew.
+    sky = false, shadows = false, renderScale = 1.0f, materials = false;
   } else {
     return false;
   }
@@ -111,6 +111,7 @@ UserSettings LoadUserSettings(const std::filesystem::path& file, Log& log) {
     flag("shadows", s.shadows);
     number("renderScale", s.renderScale);
     number("pixelRatioCap", s.pixelRatioCap);
+    flag("materials", s.materials);
     flag("minimapNorthUp", s.minimapNorthUp);
     flag("subtitles", s.subtitles);
     // An unknown name is a hand edit gone wrong: say so, keep the rest of the file.
@@ -137,6 +138,7 @@ bool SaveUserSettings(const std::filesystem::path& file, const UserSettings& set
                             {"vsync", settings.vsync}, {"graphicsPreset", settings.graphicsPreset},
                             {"sky", settings.sky}, {"shadows", settings.shadows},
                             {"renderScale", settings.renderScale}, {"pixelRatioCap", settings.pixelRatioCap},
+                            {"materials", settings.materials},
                             {"minimapNorthUp", settings.minimapNorthUp},
                             {"subtitles", settings.subtitles},
                             {"difficulty", DifficultyName(settings.difficulty)}};

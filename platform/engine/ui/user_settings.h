@@ -28,7 +28,7 @@ struct UserSettings {
   bool fullscreen = false;
   bool vsync = true;
   bool minimapNorthUp = false;   // the map keeps north up instead of turning with the view
-  // Graphics. A preset sets the three below together; changing one of them by hand makes the
+  // Graphics. A preset sets the four below together; changing one of them by hand makes the
   // preset "custom".
   std::string graphicsPreset = "default";  // "default", "low", "plain" or "custom"
   bool sky = true;                         // the sky's gradient, sun and haze; off: the camera's flat colour
@@ -37,6 +37,7 @@ struct UserSettings {
   // 1..4 device pixels per point at most on a high-density screen; beyond, the view is drawn
   // with fewer pixels and scaled up (a phone's 2.6 would cost seven times the pixels of 1).
   float pixelRatioCap = 1.5f;
+  bool materials = true;                   // each surface's pattern; off: every mesh in its flat colour
   bool subtitles = true;  // a line of text while an ally's reply plays
   Difficulty difficulty = Difficulty::kNormal;  // read at mission start
 
