@@ -64,7 +64,11 @@ GLuint BuildProgram(const ShaderProgramSource& source, std::string& error) {
 }
 
 std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, std::string& error, bool shadows) {
-  const GLuint program = BuildProgram(LitShaderSource(dialect, shadows), error);
+  return Build(LitShaderSource(dialect, shadows), error);
+}
+
+std::unique_ptr<LitProgram> LitProgram::Build(const ShaderProgramSource& source, std::string& error) {
+  const GLuint program = BuildProgram(source, error);
   if (!program) return nullptr;
   std::unique_ptr<LitProgram> p(new LitProgram());
   p->program_ = program;

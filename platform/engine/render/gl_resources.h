@@ -23,6 +23,9 @@ class LitProgram {
   // Compiles and links; on failure returns null with the GL log in `error`. The `shadows`
   // variant samples the sun's map bound to texture unit 1.
   static std::unique_ptr<LitProgram> Build(GlslDialect dialect, std::string& error, bool shadows = false);
+  // The same from a variant's sources (the skinned one), with the same uniforms.
+  static std::unique_ptr<LitProgram> Build(const ShaderProgramSource& source, std::string& error);
+  GLuint id() const { return program_; }
 
   void Use() const { glUseProgram(program_); }
   // The per-frame uniforms: camera, lights, fog.

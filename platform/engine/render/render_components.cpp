@@ -1,10 +1,14 @@
 #include "platform/engine/render/render_components.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/animation/reactions.h"
 #include "platform/engine/render/effect_layer.h"
+#include "platform/engine/render/figure_pose.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 
@@ -69,6 +73,68 @@ void PosedFigure::OnUpdate() {
     phase_ += dt;
   }
   lastPosition_ = now;
+  ChooseClip();
+  mixer_.Advance(dt);
+}
+
+void PosedFigure::ChooseClip() {
+  mixer_.SetBase(FigureClip(ShownState(), stance, aiming));
+  // The animator's "Attack" state is a shot: entered, or started over by its trigger.
+  float attack = -1;
+  if (auto* animator = GetComponent<Animator>(); animator && animator->enabled() && animator->IsInState("Attack")) {
+    attack = animator->CurrentState().normalizedTime;
+  }
+  if (attack >= 0 && (lastAttackTime_ < 0 || attack < lastAttackTime_)) Shoot();
+  lastAttackTime_ = attack;
+}
+
+void PosedFigure::Shoot() {
+  if (!down_) mixer_.Shoot();
+}
+
+SkeletonPose PosedFigure::Pose() const {
+  const FigureOverlay overlay = Overlay();
+  const SoldierRig& rig = TheSoldierRig();
+  // The death plays as far as the fall has come, so it lands when the fall does.
+  const float deathTime = mixer_.base() == SoldierClip::Death ? overlay.fall * rig.clip(SoldierClip::Death).length : -1;
+  SkeletonPose pose = mixer_.Pose(down_ ? 0 : overlay.flinch, deathTime);
+  const float leanAmount = std::clamp(std::isfinite(lean) ? lean : 0.0f, -1.0f, 1.0f);
+  if (leanAmount != 0 && mixer_.base() != SoldierClip::Death) {
+    // Round a corner from the waist: the trunk rolls and the head stays upright.
+    const int spine = BoneIndex(SoldierBone::Spine), head = BoneIndex(SoldierBone::Head);
+    pose.rotations[spine] = Euler(0, 0, -20 * leanAmount) * pose.rotations[spine];
+    pose.rotations[head] = Euler(0, 0, 12 * leanAmount) * pose.rotations[head];
+  }
+  return pose;
+}
+
+std::vector<glm::mat4> PosedFigure::SkinMatrices() const {
+  const SoldierRig& rig = TheSoldierRig();
+  return engine::SkinMatrices(engine::JointFrames(rig.skeleton, Pose()), rig.inverseRest);
+}
+
+std::vector<glm::mat4> PosedFigure::JointFrames() const {
+  std::vector<glm::mat4> frames = engine::JointFrames(TheSoldierRig().skeleton, Pose());
+  const float s = height / kSoldierHeight;
+  const glm::mat4 toObject = glm::mat4_cast(FallTilt()) * glm::scale(glm::mat4(1.0f), Vec3{s, s, s});
+  for (glm::mat4& frame : frames) frame = toObject * frame;
+  return frames;
+}
+
+void PosedFigure::HoldGun() {
+  SceneObject* gun = heldGun.get();
+  if (!gun || !gun->activeSelf()) return;
+  const glm::mat4 hand = JointFrames()[BoneIndex(SoldierBone::RightHand)] * GripInHand();
+  // The hand's frame is in the figure object's; a gun hung elsewhere goes through the world.
+  const Vec3 local{hand[3]};
+  const glm::mat3 axes{glm::normalize(Vec3{hand[0]}), glm::normalize(Vec3{hand[1]}), glm::normalize(Vec3{hand[2]})};
+  const Quat turn = glm::normalize(glm::quat_cast(axes));
+  if (gun->transform().parent() == &transform()) {
+    gun->transform().SetLocalPosition(local);
+    gun->transform().SetLocalRotation(turn);
+  } else {
+    gun->transform().SetPositionAndRotation(transform().TransformPoint(local), transform().rotation() * turn);
+  }
 }
 
 void PosedFigure::Flinch() {
@@ -117,16 +183,24 @@ void PosedFigure::OnLateUpdate() {
   }
   down_ = nowDown;
   lastUp_ = up;
+  HoldGun();
 }
 
 void PosedFigure::Describe(Describer<PosedFigure>& d) {
   d.Field("color", &PosedFigure::color);
+  d.Field("gearColor", &PosedFigure::gearColor);
+  d.Field("headgearColor", &PosedFigure::headgearColor);
+  d.Field("headgear", &PosedFigure::headgear);
   d.Field("height", &PosedFigure::height);
   d.Field("stateParameter", &PosedFigure::stateParameter);
   d.Field("state", &PosedFigure::state);
   d.Field("fromSpeed", &PosedFigure::fromSpeed);
   d.Field("flinchSeconds", &PosedFigure::flinchSeconds, kNonNegative);
   d.Field("fallSeconds", &PosedFigure::fallSeconds, kNonNegative);
+  d.Field("stance", &PosedFigure::stance);
+  d.Field("aiming", &PosedFigure::aiming);
+  d.Field("lean", &PosedFigure::lean);
+  d.Field("heldGun", &PosedFigure::heldGun);
 }
 
 void RegisterRenderComponents() {

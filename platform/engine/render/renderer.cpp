@@ -19,6 +19,8 @@ std::unique_ptr<Renderer> Renderer::Create(GlslDialect dialect, std::string& err
   if (!renderer->blobPass_) return nullptr;
   renderer->effects_ = EffectDrawer::Create(dialect, error);
   if (!renderer->effects_) return nullptr;
+  renderer->figures_ = FigureDrawer::Create(dialect, error);
+  if (!renderer->figures_) return nullptr;
   return renderer;
 }
 
@@ -74,6 +76,7 @@ void Renderer::Draw(const SceneView& view, int width, int height, const RenderOp
     meshes_.For(item).Draw();
     ++lastDrawCount_;
   }
+  lastDrawCount_ += figures_->Draw(view, mapShadows, shadowFrame.lightViewProjection);
   if (shadows) lastDrawCount_ += blobPass_->Draw(view, meshes_);
   if (options.sky && view.sky.enabled) {
     skyPass_->Draw(view);

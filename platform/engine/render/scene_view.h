@@ -3,12 +3,14 @@
 // the fog and every mesh with its world matrix. The renderer and the benchmark's bare loop both
 // draw from this, and tests check it headless.
 
+#include <array>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "platform/engine/core/runtime.h"
+#include "platform/engine/render/figure_mesh.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/render/shaders.h"
 
@@ -22,6 +24,15 @@ struct DrawItem {
   // Map: drawn into the sun's shadow map. Parts of moving figures and the view's own gun are
   // None here; figures get a blob instead.
   ShadowCasting shadow = ShadowCasting::Map;
+};
+
+// One skinned figure: where it stands, its bones' skin matrices (in the rig's size; `model`
+// scales it to the figure's height), its colours and its headgear's mesh.
+struct FigureDraw {
+  glm::mat4 model{1.0f};
+  std::vector<glm::mat4> skin;
+  std::array<Color, kFigureSlotCount> palette;
+  FigureHeadgear headgear = FigureHeadgear::Helmet;
 };
 
 // A soft dark disc on the ground under something that moves.
@@ -71,6 +82,7 @@ struct SceneView {
   float fogStart = 20, fogEnd = 120;
   SkyLook sky;
   std::vector<DrawItem> items;
+  std::vector<FigureDraw> figures;
   std::vector<BlobShadow> blobs;
   // The effects' own lights (at most kMaxFlashLights, newest first) beside the level's, and the
   // effects themselves, farthest first.

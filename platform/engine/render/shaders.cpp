@@ -40,7 +40,13 @@ void main() {
 const char* kLitFragment = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
+#ifdef SKINNED
+in vec4 vColor;  // the figure's palette colour of the vertex
+#define BASE_COLOR vColor
+#else
 uniform vec4 uColor;
+#define BASE_COLOR uColor
+#endif
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;  // the way the light travels
 uniform vec3 uSunColor;      // colour x intensity; zero when there is no sun
@@ -93,13 +99,13 @@ void main() {
     float falloff = (1.0 - x * x) * (1.0 - x * x);
     light += uFlashColor[i] * falloff * max(dot(n, toFlash / max(dist, 1e-4)), 0.0);
   }
-  vec3 colour = uColor.rgb * light;
+  vec3 colour = BASE_COLOR.rgb * light;
   if (uFogColor.w > 0.5) {
     float d = length(vWorldPosition - uCameraPosition);
     float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
     colour = mix(colour, uFogColor.rgb, f);
   }
-  fragColor = vec4(colour, uColor.a);
+  fragColor = vec4(colour, BASE_COLOR.a);
 }
 )";
 
@@ -144,7 +150,8 @@ ShaderProgramSource EffectShaderSource(GlslDialect dialect) {
 }
 
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) {
-  return {LitShaderSource(dialect, false), LitShaderSource(dialect, true), ShadowDepthShaderSource(dialect),
+  return {LitShaderSource(dialect, false), LitShaderSource(dialect, true), SkinnedLitShaderSource(dialect, false),
+          SkinnedLitShaderSource(dialect, true), ShadowDepthShaderSource(dialect),
           SkyShaderSource(dialect), BlobShadowShaderSource(dialect), EffectShaderSource(dialect)};
 }
 

@@ -23,6 +23,9 @@ std::string ShaderHeader(GlslDialect dialect);
 // The lit program; with `shadows` it darkens what the sun's map hides (a compile-time variant,
 // so the program without shadows pays nothing for them).
 ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows = false);
+// The lit program for skinned figures: each vertex moved by up to two of MAX_BONES bone
+// matrices and coloured from the figure's palette by its slot; lit and fogged as the lit program.
+ShaderProgramSource SkinnedLitShaderSource(GlslDialect dialect, bool shadows = false);
 // Depth only, for the sun's shadow map.
 ShaderProgramSource ShadowDepthShaderSource(GlslDialect dialect);
 // One triangle over the screen at the far plane: gradient, sun disc and glow, horizon haze.
