@@ -35,10 +35,11 @@ std::unique_ptr<FigureDrawer> FigureDrawer::Create(GlslDialect dialect, std::str
   return drawer;
 }
 
-const FigureDrawer::Mesh& FigureDrawer::MeshFor(FigureHeadgear headgear) {
-  Mesh& mesh = meshes_[static_cast<int>(headgear)];
+const FigureDrawer::Mesh& FigureDrawer::MeshFor(const std::shared_ptr<const SkinnedMesh>& source) {
+  Mesh& mesh = meshes_[source.get()];
   if (mesh.vao) return mesh;
-  const SkinnedMesh built = BuildFigureMesh(headgear);
+  mesh.source = source;
+  const SkinnedMesh& built = *source;
   mesh.indexCount = static_cast<GLsizei>(built.indices.size());
   glGenVertexArrays(1, &mesh.vao);
   glBindVertexArray(mesh.vao);
@@ -59,6 +60,8 @@ const FigureDrawer::Mesh& FigureDrawer::MeshFor(FigureHeadgear headgear) {
   attribute(2, 2, offsetof(SkinnedVertex, bones));
   attribute(3, 2, offsetof(SkinnedVertex, weights));
   attribute(4, 1, offsetof(SkinnedVertex, slot));
+  attribute(5, 3, offsetof(SkinnedVertex, color));
+  attribute(6, 1, offsetof(SkinnedVertex, own));
   glBindVertexArray(0);
   return mesh;
 }
@@ -72,7 +75,7 @@ int FigureDrawer::Draw(const SceneView& view, bool shadows, const glm::mat4& lig
   int draws = 0;
   std::vector<glm::vec4> palette;
   for (const FigureDraw& figure : view.figures) {
-    if (figure.skin.empty()) continue;
+    if (figure.skin.empty() || !figure.mesh) continue;
     DrawItem item;
     item.model = figure.model;
     program.lit->SetItem(item);
@@ -80,7 +83,7 @@ int FigureDrawer::Draw(const SceneView& view, bool shadows, const glm::mat4& lig
     palette.clear();
     for (const Color& c : figure.palette) palette.emplace_back(c.r, c.g, c.b, c.a);
     glUniform4fv(program.palette, static_cast<GLsizei>(palette.size()), glm::value_ptr(palette[0]));
-    const Mesh& mesh = MeshFor(figure.headgear);
+    const Mesh& mesh = MeshFor(figure.mesh);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     ++draws;

@@ -28,14 +28,15 @@ class FigureDrawer {
     GLint bones = -1, palette = -1;
   };
   struct Mesh {
+    std::shared_ptr<const SkinnedMesh> source;  // kept, so its address is never another's
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
   };
   FigureDrawer() = default;
-  const Mesh& MeshFor(FigureHeadgear headgear);
+  const Mesh& MeshFor(const std::shared_ptr<const SkinnedMesh>& mesh);
 
   Program plain_, shadowed_;
-  std::map<int, Mesh> meshes_;
+  std::map<const SkinnedMesh*, Mesh> meshes_;
 };
 
 }  // namespace engine

@@ -1,6 +1,14 @@
 #include "platform/engine/render/figure_mesh.h"
 
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "platform/engine/animation/soldier_rig.h"
+#include "platform/engine/render/figure_pose.h"
 
 namespace engine {
 namespace {
@@ -95,15 +103,89 @@ std::vector<Part> HeadgearParts(FigureHeadgear headgear) {
   return {};
 }
 
+// A unit shape's faces as flat quads and fans: a box, or a prism of eight sides standing along y
+// for the round shapes.
+void AddHeldPart(SkinnedMesh& mesh, const HeldPart& part, const glm::mat4& toRest) {
+  const glm::mat4 m = toRest * part.model;
+  const glm::mat3 n = glm::inverseTranspose(glm::mat3(m));
+  const float hand = static_cast<float>(BoneIndex(SoldierBone::RightHand));
+  auto vertex = [&](Vec3 p, Vec3 normal) {
+    SkinnedVertex v;
+    v.position = Vec3{m * glm::vec4(p, 1)};
+    v.normal = glm::normalize(n * normal);
+    v.bones[0] = v.bones[1] = hand;
+    v.color[0] = part.color.r;
+    v.color[1] = part.color.g;
+    v.color[2] = part.color.b;
+    v.own = 1;
+    mesh.vertices.push_back(v);
+  };
+  auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal) {
+    const auto base = static_cast<uint32_t>(mesh.vertices.size());
+    for (const Vec3& p : {a, b, c, d}) vertex(p, normal);
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + i);
+  };
+  if (part.shape == PrimitiveShape::Box) {
+    for (int axis = 0; axis < 3; ++axis) {
+      for (float sign : {-0.5f, 0.5f}) {
+        Vec3 normal{0, 0, 0}, a{0, 0, 0}, b{0, 0, 0};
+        normal[axis] = sign * 2;
+        a[(axis + 1) % 3] = 0.5f;
+        b[(axis + 2) % 3] = 0.5f;
+        const Vec3 c = normal * 0.5f;
+        quad(c - a - b, c + a - b, c + a + b, c - a + b, normal);
+      }
+    }
+    return;
+  }
+  constexpr int kSides = 8;
+  const float pi = 3.14159265f;
+  auto rim = [&](int i, float y) {
+    const float a = 2 * pi * static_cast<float>(i) / kSides;
+    return Vec3{0.5f * std::cos(a), y, 0.5f * std::sin(a)};
+  };
+  for (int i = 0; i < kSides; ++i) {
+    const Vec3 mid = glm::normalize(rim(i, 0) + rim(i + 1, 0));
+    quad(rim(i, -0.5f), rim(i + 1, -0.5f), rim(i + 1, 0.5f), rim(i, 0.5f), mid);
+  }
+  for (float y : {-0.5f, 0.5f}) {
+    const auto centre = static_cast<uint32_t>(mesh.vertices.size());
+    vertex({0, y, 0}, {0, y * 2, 0});
+    for (int i = 0; i < kSides; ++i) vertex(rim(i, y), {0, y * 2, 0});
+    for (int i = 0; i < kSides; ++i) {
+      for (uint32_t k : {0u, static_cast<uint32_t>(1 + i), static_cast<uint32_t>(1 + (i + 1) % kSides)}) {
+        mesh.indices.push_back(centre + k);
+      }
+    }
+  }
+}
+
 }  // namespace
 
-SkinnedMesh BuildFigureMesh(FigureHeadgear headgear) {
-  const Skeleton& skeleton = TheSoldierRig().skeleton;
+SkinnedMesh BuildFigureMesh(FigureHeadgear headgear, const std::vector<HeldPart>& gun) {
+  const SoldierRig& rig = TheSoldierRig();
   SkinnedMesh mesh;
   std::vector<Part> parts = BodyParts();
   for (const Part& p : HeadgearParts(headgear)) parts.push_back(p);
-  for (const Part& part : parts) AddBox(mesh, part, skeleton.bones[BoneIndex(part.bone)].parent);
+  for (const Part& part : parts) AddBox(mesh, part, rig.skeleton.bones[BoneIndex(part.bone)].parent);
+  // The gun is bound where the hand is at rest, gripped as the hand holds it.
+  const glm::mat4 toRest = glm::inverse(rig.inverseRest[BoneIndex(SoldierBone::RightHand)]) * GripInHand();
+  for (const HeldPart& part : gun) AddHeldPart(mesh, part, toRest);
   return mesh;
+}
+
+std::shared_ptr<const SkinnedMesh> SharedFigureMesh(FigureHeadgear headgear, const std::vector<HeldPart>& gun) {
+  // Keyed by the headgear and the gun's numbers as they are, so equal guns share one mesh.
+  std::string key(1, static_cast<char>(headgear));
+  for (const HeldPart& part : gun) {
+    key.push_back(static_cast<char>(part.shape));
+    key.append(reinterpret_cast<const char*>(&part.model), sizeof part.model);
+    key.append(reinterpret_cast<const char*>(&part.color), sizeof part.color);
+  }
+  static std::map<std::string, std::shared_ptr<const SkinnedMesh>> cache;
+  auto& slot = cache[key];
+  if (!slot) slot = std::make_shared<const SkinnedMesh>(BuildFigureMesh(headgear, gun));
+  return slot;
 }
 
 std::array<Color, kFigureSlotCount> FigurePalette(const PosedFigure& figure) {

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <glm/mat4x4.hpp>
 
 #include "platform/engine/math/math.h"
 #include "platform/engine/render/render_components.h"
@@ -23,6 +26,16 @@ struct SkinnedVertex {
   float bones[2] = {0, 0};    // bone indices (as floats: the attribute every GL takes)
   float weights[2] = {1, 0};  // summing to 1
   float slot = 0;             // a FigureSlot
+  float color[3] = {0, 0, 0};  // its own colour, for the held gun's parts
+  float own = 0;               // 1: drawn in `color`, not the palette's
+};
+
+// One primitive of the gun in the figure's hand: the unit shape placed by `model` in the gun's
+// frame (grip at the origin, muzzle along +z), in its colour.
+struct HeldPart {
+  PrimitiveShape shape = PrimitiveShape::Box;
+  glm::mat4 model{1.0f};
+  Color color;
 };
 
 struct SkinnedMesh {
@@ -30,7 +43,12 @@ struct SkinnedMesh {
   std::vector<uint32_t> indices;  // triangles
 };
 
-SkinnedMesh BuildFigureMesh(FigureHeadgear headgear);
+// `gun` goes in the right hand, bound to it (round parts as eight-sided prisms: a held gun is
+// small on screen).
+SkinnedMesh BuildFigureMesh(FigureHeadgear headgear, const std::vector<HeldPart>& gun = {});
+// The same, built once per headgear and gun and shared by every figure that looks alike (the
+// pointer stays valid while any figure holds it). Main thread only.
+std::shared_ptr<const SkinnedMesh> SharedFigureMesh(FigureHeadgear headgear, const std::vector<HeldPart>& gun);
 
 // The palette of a figure: its uniform, gear and headgear colours with skin and boots.
 std::array<Color, kFigureSlotCount> FigurePalette(const PosedFigure& figure);

@@ -6,6 +6,7 @@
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/animation/reactions.h"
 #include "platform/engine/render/effect_layer.h"
+#include "platform/engine/render/figure_mesh.h"
 #include "platform/engine/render/figure_pose.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -121,6 +122,39 @@ std::vector<glm::mat4> PosedFigure::JointFrames() const {
   return frames;
 }
 
+std::shared_ptr<const SkinnedMesh> PosedFigure::mesh() {
+  RefreshMesh();
+  return mesh_;
+}
+
+void PosedFigure::RefreshMesh() {
+  std::vector<MeshRenderer*> parts;
+  if (SceneObject* gun = heldGun.get()) gun->GetComponentsInChildren(parts);
+  const bool same = mesh_ && meshHeadgear_ == headgear && parts.size() == gunParts_.size() &&
+                    std::equal(parts.begin(), parts.end(), gunParts_.begin());
+  if (same) return;
+  std::vector<HeldPart> held;
+  if (SceneObject* gun = heldGun.get()) {
+    const glm::mat4 toGun = glm::inverse(glm::translate(glm::mat4(1.0f), gun->transform().position()) *
+                                         glm::mat4_cast(gun->transform().rotation()));
+    for (MeshRenderer* part : parts) {
+      const Transform& t = part->transform();
+      HeldPart p;
+      p.shape = part->shape;
+      p.color = part->color;
+      p.model = toGun * glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()) *
+                glm::scale(glm::mat4(1.0f), t.lossyScale()) * glm::translate(glm::mat4(1.0f), part->offset) *
+                glm::scale(glm::mat4(1.0f), part->size);
+      held.push_back(p);
+      // Drawn with the figure from now on, not on its own as well.
+      part->SetEnabled(false);
+    }
+  }
+  gunParts_.assign(parts.begin(), parts.end());
+  meshHeadgear_ = headgear;
+  mesh_ = SharedFigureMesh(headgear, held);
+}
+
 void PosedFigure::HoldGun() {
   SceneObject* gun = heldGun.get();
   if (!gun || !gun->activeSelf()) return;
@@ -184,6 +218,7 @@ void PosedFigure::OnLateUpdate() {
   down_ = nowDown;
   lastUp_ = up;
   HoldGun();
+  RefreshMesh();
 }
 
 void PosedFigure::Describe(Describer<PosedFigure>& d) {

@@ -2,7 +2,9 @@
 // What the window draws, as scene data: meshes built from primitive shapes, lights and cameras.
 // The renderer reads these; the game changes them (a light's intensity, its enabled flag).
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/animation/soldier_rig.h"
 #include "platform/engine/core/reflection.h"
@@ -10,6 +12,8 @@
 #include "platform/engine/math/math.h"
 
 namespace engine {
+
+struct SkinnedMesh;
 
 enum class PrimitiveShape : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
 constexpr EnumValues<PrimitiveShape> SceneValuesOf(PrimitiveShape) { return {PrimitiveShape::Box, PrimitiveShape::Plane}; }
@@ -114,8 +118,10 @@ constexpr EnumValues<FigureStance> SceneValuesOf(FigureStance) { return {FigureS
 // down (its state turns Dead, its owner lays the object down, or FallDown is called) and brings
 // it down over fallSeconds instead of at once.
 //
-// `heldGun`, when set, is an object (a gun's model, usually a child) kept in the right hand each
-// frame.
+// `heldGun`, when set, is an object (usually a child) whose active meshes are the gun in the
+// right hand: it is kept at the hand each frame, and its meshes become part of the figure's own
+// (drawn with it in one draw, so they are switched off as meshes of their own). Switching which
+// of its children is active switches the gun.
 class PosedFigure : public Component {
  public:
   Color color{0.5f, 0.5f, 0.45f, 1};          // the uniform
@@ -160,6 +166,8 @@ class PosedFigure : public Component {
   std::vector<glm::mat4> JointFrames() const;
   // The skin matrices of the pose drawn now, in the rig's own size (the drawing scales it).
   std::vector<glm::mat4> SkinMatrices() const;
+  // The mesh drawn: the figure with its headgear and the gun in hand.
+  std::shared_ptr<const SkinnedMesh> mesh();
 
   void OnStarted() override;
   void OnUpdate() override;
@@ -170,6 +178,7 @@ class PosedFigure : public Component {
   SkeletonPose Pose() const;
   void ChooseClip();
   void HoldGun();
+  void RefreshMesh();
 
   Vec3 lastPosition_{0, 0, 0};
   float speed_ = 0;
@@ -180,6 +189,9 @@ class PosedFigure : public Component {
   Quat standingTilt_{1, 0, 0, 0};  // the turn that stands a laid-down body up again
   ClipMixer mixer_;
   float lastAttackTime_ = -1;  // the animator's progress through "Attack" last frame; -1 outside
+  std::shared_ptr<const SkinnedMesh> mesh_;
+  FigureHeadgear meshHeadgear_ = FigureHeadgear::Helmet;
+  std::vector<const MeshRenderer*> gunParts_;  // the held meshes the mesh was built with
 };
 
 void RegisterRenderComponents();

@@ -50,7 +50,7 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
     draw.model = glm::scale(ObjectMatrix(figure->transform()) * glm::mat4_cast(figure->FallTilt()), Vec3{s, s, s});
     draw.skin = figure->SkinMatrices();
     draw.palette = FigurePalette(*figure);
-    draw.headgear = figure->headgear;
+    draw.mesh = figure->mesh();
     view.figures.push_back(std::move(draw));
   }
 }

@@ -4,6 +4,7 @@
 // draw from this, and tests check it headless.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
@@ -27,12 +28,12 @@ struct DrawItem {
 };
 
 // One skinned figure: where it stands, its bones' skin matrices (in the rig's size; `model`
-// scales it to the figure's height), its colours and its headgear's mesh.
+// scales it to the figure's height), its colours and its mesh (its headgear and held gun).
 struct FigureDraw {
   glm::mat4 model{1.0f};
   std::vector<glm::mat4> skin;
   std::array<Color, kFigureSlotCount> palette;
-  FigureHeadgear headgear = FigureHeadgear::Helmet;
+  std::shared_ptr<const SkinnedMesh> mesh;
 };
 
 // A soft dark disc on the ground under something that moves.

@@ -14,6 +14,8 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aBones;
 layout(location = 3) in vec2 aWeights;
 layout(location = 4) in float aSlot;
+layout(location = 5) in vec3 aColor;
+layout(location = 6) in float aOwn;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
@@ -31,7 +33,7 @@ void main() {
   vec4 world = uModel * (skin * vec4(aPosition, 1.0));
   vWorldPosition = world.xyz;
   vNormal = uNormalMatrix * (mat3(skin) * aNormal);
-  vColor = uPalette[int(aSlot + 0.5)];
+  vColor = mix(uPalette[int(aSlot + 0.5)], vec4(aColor, 1.0), aOwn);
 #ifdef SHADOWS
   vShadowCoord = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * 0.15, 1.0);
 #endif
