@@ -44,14 +44,15 @@ void LowReady(Clip& c) {
   c.tracks.push_back(Track(B::LeftLowerArm, {{0, {-55, 0, 0}}}));
 }
 
-// The rifle at the shoulder, looking down its sights.
-void Shouldered(Clip& c, float kick = 0) {
-  c.tracks.push_back(Track(B::RightUpperArm, {{0, {-45 - kick, 0, 25}}}));
-  c.tracks.push_back(Track(B::RightLowerArm, {{0, {-50, 0, 0}}}));
-  c.tracks.push_back(Track(B::RightHand, {{0, {5 - kick, 0, 0}}}));
-  c.tracks.push_back(Track(B::LeftUpperArm, {{0, {-62 - kick, 32, 0}}}));
-  c.tracks.push_back(Track(B::LeftLowerArm, {{0, {-30, 0, 0}}}));
-  c.tracks.push_back(Track(B::Head, {{0, {8, 8, 0}}}));
+// The rifle at the shoulder, looking down its sights: the right elbow out and the hand before
+// the shoulder, the left arm reaching along the gun.
+void Shouldered(Clip& c) {
+  c.tracks.push_back(Track(B::RightUpperArm, {{0, {-55, -20, 0}}}));
+  c.tracks.push_back(Track(B::RightLowerArm, {{0, {-40, 0, 0}}}));
+  c.tracks.push_back(Track(B::RightHand, {{0, {5, 0, 20}}}));
+  c.tracks.push_back(Track(B::LeftUpperArm, {{0, {-81, 21, 0}}}));
+  c.tracks.push_back(Track(B::LeftLowerArm, {{0, {-5, 0, 0}}}));
+  c.tracks.push_back(Track(B::Head, {{0, {10, 6, 0}}}));
 }
 
 Clip Idle() {
@@ -123,12 +124,12 @@ Clip Shoot() {
   Clip c{"Shoot", 0.25f, false, {}, {}};
   c.tracks.push_back(Track(B::Chest, {{0, {0, 0, 0}}, {0.05f, {-5, 0, 0}}, {0.25f, {0, 0, 0}}}));
   c.tracks.push_back(Track(B::Spine, {{0, {6, 0, 0}}}));
-  c.tracks.push_back(Track(B::RightUpperArm, {{0, {-45, 0, 25}}, {0.05f, {-53, 0, 25}}, {0.25f, {-45, 0, 25}}}));
-  c.tracks.push_back(Track(B::RightLowerArm, {{0, {-50, 0, 0}}}));
-  c.tracks.push_back(Track(B::RightHand, {{0, {5, 0, 0}}, {0.05f, {-6, 0, 0}}, {0.25f, {5, 0, 0}}}));
-  c.tracks.push_back(Track(B::LeftUpperArm, {{0, {-62, 32, 0}}, {0.05f, {-70, 32, 0}}, {0.25f, {-62, 32, 0}}}));
-  c.tracks.push_back(Track(B::LeftLowerArm, {{0, {-30, 0, 0}}}));
-  c.tracks.push_back(Track(B::Head, {{0, {8, 8, 0}}, {0.05f, {2, 8, 0}}, {0.25f, {8, 8, 0}}}));
+  c.tracks.push_back(Track(B::RightUpperArm, {{0, {-55, -20, 0}}, {0.05f, {-62, -20, 0}}, {0.25f, {-55, -20, 0}}}));
+  c.tracks.push_back(Track(B::RightLowerArm, {{0, {-40, 0, 0}}}));
+  c.tracks.push_back(Track(B::RightHand, {{0, {5, 0, 20}}, {0.05f, {-5, 0, 20}}, {0.25f, {5, 0, 20}}}));
+  c.tracks.push_back(Track(B::LeftUpperArm, {{0, {-81, 21, 0}}, {0.05f, {-88, 21, 0}}, {0.25f, {-81, 21, 0}}}));
+  c.tracks.push_back(Track(B::LeftLowerArm, {{0, {-5, 0, 0}}}));
+  c.tracks.push_back(Track(B::Head, {{0, {10, 6, 0}}, {0.05f, {4, 6, 0}}, {0.25f, {10, 6, 0}}}));
   return c;
 }
 

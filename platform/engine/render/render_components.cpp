@@ -76,10 +76,11 @@ void PosedFigure::OnUpdate() {
   lastPosition_ = now;
   ChooseClip();
   mixer_.Advance(dt);
+  aimHold_ = std::max(0.0f, aimHold_ - dt);
 }
 
 void PosedFigure::ChooseClip() {
-  mixer_.SetBase(FigureClip(ShownState(), stance, aiming));
+  mixer_.SetBase(FigureClip(ShownState(), stance, aiming || aimHold_ > 0));
   // The animator's "Attack" state is a shot: entered, or started over by its trigger.
   float attack = -1;
   if (auto* animator = GetComponent<Animator>(); animator && animator->enabled() && animator->IsInState("Attack")) {
@@ -90,7 +91,9 @@ void PosedFigure::ChooseClip() {
 }
 
 void PosedFigure::Shoot() {
-  if (!down_) mixer_.Shoot();
+  if (down_) return;
+  mixer_.Shoot();
+  aimHold_ = aimHoldSeconds;
 }
 
 SkeletonPose PosedFigure::Pose() const {
@@ -155,21 +158,6 @@ void PosedFigure::RefreshMesh() {
   mesh_ = SharedFigureMesh(headgear, held);
 }
 
-void PosedFigure::HoldGun() {
-  SceneObject* gun = heldGun.get();
-  if (!gun || !gun->activeSelf()) return;
-  const glm::mat4 hand = JointFrames()[BoneIndex(SoldierBone::RightHand)] * GripInHand();
-  // The hand's frame is in the figure object's; a gun hung elsewhere goes through the world.
-  const Vec3 local{hand[3]};
-  const glm::mat3 axes{glm::normalize(Vec3{hand[0]}), glm::normalize(Vec3{hand[1]}), glm::normalize(Vec3{hand[2]})};
-  const Quat turn = glm::normalize(glm::quat_cast(axes));
-  if (gun->transform().parent() == &transform()) {
-    gun->transform().SetLocalPosition(local);
-    gun->transform().SetLocalRotation(turn);
-  } else {
-    gun->transform().SetPositionAndRotation(transform().TransformPoint(local), transform().rotation() * turn);
-  }
-}
 
 void PosedFigure::Flinch() {
   if (down_) return;
@@ -217,7 +205,6 @@ void PosedFigure::OnLateUpdate() {
   }
   down_ = nowDown;
   lastUp_ = up;
-  HoldGun();
   RefreshMesh();
 }
 
@@ -235,6 +222,7 @@ void PosedFigure::Describe(Describer<PosedFigure>& d) {
   d.Field("stance", &PosedFigure::stance);
   d.Field("aiming", &PosedFigure::aiming);
   d.Field("lean", &PosedFigure::lean);
+  d.Field("aimHoldSeconds", &PosedFigure::aimHoldSeconds, kNonNegative);
   d.Field("heldGun", &PosedFigure::heldGun);
 }
 

@@ -119,9 +119,10 @@ constexpr EnumValues<FigureStance> SceneValuesOf(FigureStance) { return {FigureS
 // it down over fallSeconds instead of at once.
 //
 // `heldGun`, when set, is an object (usually a child) whose active meshes are the gun in the
-// right hand: it is kept at the hand each frame, and its meshes become part of the figure's own
-// (drawn with it in one draw, so they are switched off as meshes of their own). Switching which
-// of its children is active switches the gun.
+// right hand: they become part of the figure's own mesh, bound to the hand (drawn with it in one
+// draw, so they are switched off as meshes of their own; the objects themselves stay where the
+// scene put them, as nothing drawn moves a game field). Switching which of its children is
+// active switches the gun.
 class PosedFigure : public Component {
  public:
   Color color{0.5f, 0.5f, 0.45f, 1};          // the uniform
@@ -137,6 +138,7 @@ class PosedFigure : public Component {
   FigureStance stance = FigureStance::Stand;
   bool aiming = false;
   float lean = 0;  // -1 full lean left .. 1 full lean right
+  float aimHoldSeconds = 1.5f;
   Ref<SceneObject> heldGun;
 
   // A hit: plays the flinch (nothing without Reactions on the object, or once it is down).
@@ -144,7 +146,8 @@ class PosedFigure : public Component {
   // Whoever knows the figure's owner died tells the drawing: it shows the dead pose from now on,
   // falling into it. Nothing for a figure already down or one its owner lays down itself.
   void FallDown();
-  // A shot fired: the kick plays over the upper body (nothing once down).
+  // A shot fired: the kick plays over the upper body, and a figure standing still holds its aim
+  // for `aimHoldSeconds` after it (nothing once down).
   void Shoot();
   // What plays over the state's pose this frame.
   FigureOverlay Overlay() const;
@@ -177,7 +180,6 @@ class PosedFigure : public Component {
  private:
   SkeletonPose Pose() const;
   void ChooseClip();
-  void HoldGun();
   void RefreshMesh();
 
   Vec3 lastPosition_{0, 0, 0};
@@ -189,6 +191,7 @@ class PosedFigure : public Component {
   Quat standingTilt_{1, 0, 0, 0};  // the turn that stands a laid-down body up again
   ClipMixer mixer_;
   float lastAttackTime_ = -1;  // the animator's progress through "Attack" last frame; -1 outside
+  float aimHold_ = 0;  // seconds the last shot keeps the rifle up
   std::shared_ptr<const SkinnedMesh> mesh_;
   FigureHeadgear meshHeadgear_ = FigureHeadgear::Helmet;
   std::vector<const MeshRenderer*> gunParts_;  // the held meshes the mesh was built with

@@ -113,13 +113,17 @@ TEST_F(PosedFigureTest, NpcPlaysWhatAnimStateAndTheAttackTriggerSay) {
   auto& animator = Get<engine::Animator>("Npc");
   struct Step {
     int animState;
+    int frames;
     SoldierClip clip;
   };
-  for (const Step& step : {Step{1, SoldierClip::Walk}, Step{2, SoldierClip::Run}, Step{0, SoldierClip::Idle},
-                           Step{3, SoldierClip::Aim}, Step{0, SoldierClip::Idle}}) {
+  // After an attack the rifle stays up a moment (the figure's aim hold) before it is lowered.
+  const int afterHold = static_cast<int>(figure.aimHoldSeconds / kFrameTime) + 5;
+  for (const Step& step : {Step{1, 3, SoldierClip::Walk}, Step{2, 3, SoldierClip::Run}, Step{0, 3, SoldierClip::Idle},
+                           Step{3, 3, SoldierClip::Aim}, Step{0, 3, SoldierClip::Aim},
+                           Step{0, afterHold, SoldierClip::Idle}}) {
     animator.SetInteger("AnimState", step.animState);
-    RunFrames(3);
-    EXPECT_EQ(figure.ShownClip(), step.clip) << "AnimState " << step.animState;
+    RunFrames(step.frames);
+    EXPECT_EQ(figure.ShownClip(), step.clip) << "AnimState " << step.animState << " after " << step.frames;
   }
   // The shot routine: AnimState 3 and the trigger. Each pull of the trigger kicks anew.
   for (int shot = 0; shot < 2; ++shot) {
@@ -165,22 +169,43 @@ TEST_F(PosedFigureTest, WalkerStridesAndTheDeadEndLyingInTheDeathPose) {
   EXPECT_NEAR(glm::distance(Joint(figure, SoldierBone::Head), head), 0, 1e-4f);
 }
 
-TEST_F(PosedFigureTest, HeldGunStaysInTheRightHandAndPointsAheadWhenAiming) {
+TEST_F(PosedFigureTest, HeldGunIsSkinnedToTheRightHandAndPointsAheadWhenAiming) {
   WriteScene("Gun", kNpcFigure);
   Start("Gun");
   auto& figure = Get<engine::PosedFigure>("Soldier");
-  Object("Soldier").transform().SetRotation(engine::Euler(0, 90, 0));  // facing +x
+  const engine::Vec3 gunPlace = Object("Soldier/Gun").transform().position();
   for (const bool aiming : {false, true}) {
     figure.aiming = aiming;
     RunFrames(20);
-    const engine::Transform& gun = Object("Soldier/Gun").transform();
-    const engine::Vec3 hand = Object("Soldier").transform().TransformPoint(Joint(figure, SoldierBone::RightHand));
-    EXPECT_LT(glm::distance(gun.position(), hand), 0.12f) << aiming;
+    // Where the skin matrices put the gun's vertices: the red receiver at the grip, the barrel
+    // ahead of it.
+    const auto skin = figure.SkinMatrices();
+    const auto mesh = figure.mesh();
+    engine::Vec3 receiver{0, 0, 0}, barrel{0, 0, 0};
+    int receivers = 0, barrels = 0;
+    for (const engine::SkinnedVertex& v : mesh->vertices) {
+      if (v.own != 1) continue;
+      const engine::Vec3 at{skin[static_cast<int>(v.bones[0])] * glm::vec4(v.position, 1)};
+      if (v.color[1] < 0.1f) {
+        receiver += at;
+        ++receivers;
+      } else {
+        barrel += at;
+        ++barrels;
+      }
+    }
+    ASSERT_GT(receivers, 0);
+    ASSERT_GT(barrels, 0);
+    receiver /= static_cast<float>(receivers);
+    barrel /= static_cast<float>(barrels);
+    EXPECT_LT(glm::distance(receiver, Joint(figure, SoldierBone::RightHand)), 0.15f) << aiming;
     if (aiming) {
-      EXPECT_GT(glm::dot(gun.forward(), engine::Vec3{1, 0, 0}), 0.9f);
-      EXPECT_GT(gun.position().y, 1.1f);
+      EXPECT_GT(glm::dot(glm::normalize(barrel - receiver), engine::Vec3{0, 0, 1}), 0.9f);
+      EXPECT_GT(receiver.y, 1.1f);
     }
   }
+  // Drawing moves no game field: the gun's object stays where the scene put it.
+  EXPECT_NEAR(glm::distance(Object("Soldier/Gun").transform().position(), gunPlace), 0, 1e-6f);
 }
 
 TEST_F(PosedFigureTest, HeldGunIsDrawnWithTheFigureInOneDrawAndSwitchesWithItsActiveChild) {
