@@ -1,9 +1,10 @@
 // The skinned figure drawn for real: its palette reaches the pixels where its parts stand
-// (uniform, vest, headgear), and its pose is the skinning program's: the aiming hand shows where
-// the bone matrices put it, and only while the figure aims.
+// (uniform, gear, headgear), and its pose is the skinning program's: the gun in the aiming hands
+// shows where the bone matrices put it, and only while the figure aims.
 
 #include <string>
 
+#include "platform/engine/render/figure_pose.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/render/scene_view.h"
 #include "tests/window_gl/pixels.h"
@@ -13,7 +14,8 @@ namespace {
 
 using windowtest::ColourDistance;
 
-// A figure side on, 4 m ahead, facing +x (its right side towards the camera), in pure colours.
+// A figure side on, 4 m ahead, facing +x (its right side towards the camera), in pure colours,
+// holding a yellow bar of a gun.
 constexpr char kFigureScene[] = R"({"objects": [
   {"name": "Camera", "tag": "MainCamera", "position": [0, 1.0, -4], "components": [
     {"type": "Camera", "fieldOfView": 60, "background": [0.1, 0.1, 0.1, 1]}]},
@@ -21,7 +23,9 @@ constexpr char kFigureScene[] = R"({"objects": [
   {"name": "Look", "components": [{"type": "RenderSettings", "ambient": [0.5, 0.5, 0.5, 1]}]},
   {"name": "Figure", "rotation": [0, 90, 0], "components": [
     {"type": "PosedFigure", "fromSpeed": false, "color": [0.9, 0.05, 0.05, 1], "gearColor": [0.05, 0.9, 0.05, 1],
-     "headgearColor": [0.05, 0.05, 0.9, 1]}]}
+     "headgearColor": [0.05, 0.05, 0.9, 1], "heldGun": "Figure/Gun"}],
+   "children": [{"name": "Gun", "children": [{"name": "Bar", "position": [0, 0, 0.3], "components": [
+     {"type": "MeshRenderer", "size": [0.06, 0.08, 0.6], "color": [0.9, 0.9, 0.1, 1]}]}]}]}
 ]})";
 
 class FigureDrawing : public windowtest::WindowTest {
@@ -51,7 +55,7 @@ TEST_F(FigureDrawing, PaletteShowsWhereItsPartsStand) {
     engine::Vec3 at;  // in the figure's frame
     int channel;      // the colour that must dominate there
   };
-  for (const Case& c : {Case{"thigh", {0.1f, 0.7f, 0}, 0}, Case{"vest", {0, 1.3f, 0.05f}, 1},
+  for (const Case& c : {Case{"thigh", {0.1f, 0.7f, 0}, 0}, Case{"pack", {0, 1.3f, -0.15f}, 1},
                         Case{"helmet", {0, 1.79f, 0}, 2}}) {
     const auto p = PixelOf(frame, c.at);
     for (int other = 0; other < 3; ++other) {
@@ -62,20 +66,24 @@ TEST_F(FigureDrawing, PaletteShowsWhereItsPartsStand) {
   }
 }
 
-TEST_F(FigureDrawing, AimingHandShowsWhereTheBonesPutItAndOnlyWhileAiming) {
+TEST_F(FigureDrawing, AimedGunShowsWhereTheBonesPutItAndOnlyWhileAiming) {
   WriteScene("Figure", kFigureScene);
   Start("Figure");
   OpenWindow();
   auto& figure = Get<engine::PosedFigure>("Figure");
   figure.aiming = true;
   Draw(30);
-  const engine::Vec3 aimHand = Joint(engine::SoldierBone::RightLowerArm) * 0.3f + Joint(engine::SoldierBone::RightHand) * 0.7f;
-  const auto background = std::array<uint8_t, 4>{26, 26, 26, 255};
+  // Half a metre down the gun from the grip, where the aimed bar is.
+  const glm::mat4 grip = figure.JointFrames()[engine::BoneIndex(engine::SoldierBone::RightHand)] * engine::GripInHand();
+  const engine::Vec3 alongGun{grip * glm::vec4(0, 0, 0.5f, 1)};
   const engine::Pixels aimed = Draw(1);
-  EXPECT_GT(ColourDistance(PixelOf(aimed, aimHand), background), 60) << "the forearm drawn where it aims";
+  const auto there = PixelOf(aimed, alongGun);
+  EXPECT_GT(there[0], there[2] + 60) << "the yellow bar";
+  EXPECT_GT(there[1], there[2] + 60) << "the yellow bar";
   figure.aiming = false;
   const engine::Pixels idle = Draw(30);
-  EXPECT_LT(ColourDistance(PixelOf(idle, aimHand), background), 12) << "nothing there at ease";
+  const auto background = std::array<uint8_t, 4>{26, 26, 26, 255};
+  EXPECT_LT(ColourDistance(PixelOf(idle, alongGun), background), 12) << "nothing there at ease";
 }
 
 }  // namespace
