@@ -51,7 +51,7 @@ void RenderSettings::Describe(Describer<RenderSettings>& d) {
 }
 
 FigureState PosedFigure::ShownState() const {
-  if (fallen_) return FigureState::Dead;
+  if (fallen_ || laidDown_) return FigureState::Dead;
   FigureState shown = state;
   // A switched-off animator drives nothing (a dead NPC's): the figure's own state shows.
   if (auto* animator = GetComponent<Animator>(); animator && animator->enabled() && !stateParameter.empty()) {
@@ -120,8 +120,8 @@ std::vector<glm::mat4> PosedFigure::SkinMatrices() const {
 std::vector<glm::mat4> PosedFigure::JointFrames() const {
   std::vector<glm::mat4> frames = engine::JointFrames(TheSoldierRig().skeleton, Pose());
   const float s = height / kSoldierHeight;
-  const glm::mat4 toObject = glm::mat4_cast(FallTilt()) * glm::scale(glm::mat4(1.0f), Vec3{s, s, s});
-  for (glm::mat4& frame : frames) frame = toObject * frame;
+  const glm::mat4 toDrawn = glm::scale(glm::mat4(1.0f), Vec3{s, s, s});
+  for (glm::mat4& frame : frames) frame = toDrawn * frame;
   return frames;
 }
 
@@ -168,7 +168,6 @@ void PosedFigure::FallDown() {
   if (down_ || glm::dot(transform().up(), kUp) < 0.5f) return;
   fallen_ = true;
   down_ = true;
-  standingTilt_ = Quat{1, 0, 0, 0};
   if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFallReaction, fallSeconds);
 }
 
@@ -182,25 +181,26 @@ FigureOverlay PosedFigure::Overlay() const {
   return overlay;
 }
 
-Quat PosedFigure::FallTilt() const {
-  const auto* reactions = GetComponent<Reactions>();
-  const auto fall = reactions ? reactions->Progress(kFallReaction) : std::nullopt;
-  if (!fall) return Quat{1, 0, 0, 0};
-  return Slerp(standingTilt_, Quat{1, 0, 0, 0}, *fall * *fall);
+glm::mat4 PosedFigure::DrawnFrame() const {
+  const bool whereItStood = laidDown_;
+  const Vec3 position = whereItStood ? standingPosition_ : transform().position();
+  const Quat rotation = whereItStood ? standingRotation_ : transform().rotation();
+  return glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation), transform().lossyScale());
 }
 
 void PosedFigure::OnLateUpdate() {
   // Watched after everyone's update, so the fall starts on the frame the body goes down.
   const Vec3 up = transform().up();
-  const bool laidDown = glm::dot(up, kUp) < 0.5f && glm::dot(lastUp_, kUp) >= 0.5f;
-  const bool nowDown = ShownState() == FigureState::Dead || glm::dot(up, kUp) < 0.5f;
+  const bool upright = glm::dot(up, kUp) >= 0.5f;
+  if (!upright && glm::dot(lastUp_, kUp) >= 0.5f) laidDown_ = true;
+  if (upright) {
+    // Stood up again (or never down): drawn where it is; remembered, should its owner lay it down.
+    laidDown_ = false;
+    standingPosition_ = transform().position();
+    standingRotation_ = transform().rotation();
+  }
+  const bool nowDown = ShownState() == FigureState::Dead;
   if (nowDown && !down_) {
-    // Standing the body up again is turning its own up onto where its up was a moment ago.
-    standingTilt_ = Quat{1, 0, 0, 0};
-    if (laidDown) {
-      const Vec3 wasUp = glm::normalize(glm::inverse(transform().rotation()) * lastUp_);
-      standingTilt_ = FromToRotation(kUp, wasUp);
-    }
     if (auto* reactions = GetComponent<Reactions>()) reactions->Play(kFallReaction, fallSeconds);
   }
   down_ = nowDown;

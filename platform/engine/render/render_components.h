@@ -114,9 +114,10 @@ constexpr EnumValues<FigureStance> SceneValuesOf(FigureStance) { return {FigureS
 // body). Clips cross-fade when the shown one changes. Nothing that plays reads any of it back.
 //
 // Reactions (the object's engine::Reactions, when it has one) play over the pose and are only
-// drawn: Flinch throws the body back for a moment; Fall starts by itself when the figure goes
-// down (its state turns Dead, its owner lays the object down, or FallDown is called) and brings
-// it down over fallSeconds instead of at once.
+// drawn: Flinch lays the hit clip over the upper body for a moment; Fall starts by itself when
+// the figure goes down (its state turns Dead, its owner lays the object down, or FallDown is
+// called) and plays the death clip over fallSeconds, so the body comes down instead of at once.
+// A body its owner laid down is drawn dying where it last stood upright, as the clip lays it.
 //
 // `heldGun`, when set, is an object (usually a child) whose active meshes are the gun in the
 // right hand: they become part of the figure's own mesh, bound to the hand (drawn with it in one
@@ -151,9 +152,9 @@ class PosedFigure : public Component {
   void Shoot();
   // What plays over the state's pose this frame.
   FigureOverlay Overlay() const;
-  // A turn about the feet drawn on top of the object's own, which brings a body its owner laid
-  // down in one step down over the fall instead; none otherwise.
-  Quat FallTilt() const;
+  // The frame the figure is drawn in (its feet at the origin): the object's own, or for a body its
+  // owner laid down, where and how it last stood upright.
+  glm::mat4 DrawnFrame() const;
   bool down() const { return down_; }
 
   // Measured each frame from the object's motion (metres per second, horizontal).
@@ -165,7 +166,7 @@ class PosedFigure : public Component {
   // The clip playing (the base one, under a shot's or a hit's layer), and the mixer playing it.
   SoldierClip ShownClip() const { return mixer_.base(); }
   const ClipMixer& mixer() const { return mixer_; }
-  // Each joint's frame in the object's frame (metres, this figure's height) as drawn now.
+  // Each joint's frame in the drawn frame (metres, this figure's height) as drawn now.
   std::vector<glm::mat4> JointFrames() const;
   // The skin matrices of the pose drawn now, in the rig's own size (the drawing scales it).
   std::vector<glm::mat4> SkinMatrices() const;
@@ -188,7 +189,9 @@ class PosedFigure : public Component {
   bool down_ = false;
   bool fallen_ = false;  // told to fall: drawn dead whatever the state says
   Vec3 lastUp_{0, 1, 0};
-  Quat standingTilt_{1, 0, 0, 0};  // the turn that stands a laid-down body up again
+  bool laidDown_ = false;  // its owner turned the object over: drawn dead where it stood
+  Vec3 standingPosition_{0, 0, 0};
+  Quat standingRotation_{1, 0, 0, 0};
   ClipMixer mixer_;
   float lastAttackTime_ = -1;  // the animator's progress through "Attack" last frame; -1 outside
   float aimHold_ = 0;  // seconds the last shot keeps the rifle up

@@ -44,10 +44,10 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
   }
   for (PosedFigure* figure : runtime.FindObjectsOfType<PosedFigure>()) {
     if (!figure->isActiveAndEnabled()) continue;
-    view.blobs.push_back({figure->transform().position(), std::max(figure->height * 0.25f, 0.2f)});
+    view.blobs.push_back({Vec3{figure->DrawnFrame()[3]}, std::max(figure->height * 0.25f, 0.2f)});
     FigureDraw draw;
     const float s = figure->height / kSoldierHeight;
-    draw.model = glm::scale(ObjectMatrix(figure->transform()) * glm::mat4_cast(figure->FallTilt()), Vec3{s, s, s});
+    draw.model = glm::scale(figure->DrawnFrame(), Vec3{s, s, s});
     draw.skin = figure->SkinMatrices();
     draw.palette = FigurePalette(*figure);
     draw.mesh = figure->mesh();
