@@ -99,6 +99,10 @@ void main() {
     float falloff = (1.0 - x * x) * (1.0 - x * x);
     light += uFlashColor[i] * falloff * max(dot(n, toFlash / max(dist, 1e-4)), 0.0);
   }
+#ifdef SKINNED
+  // Figures never sink below a floor of light, so a side's colours still read at night.
+  light = max(light, vec3(FIGURE_MIN_LIGHT));
+#endif
   vec3 colour = BASE_COLOR.rgb * light;
   if (uFogColor.w > 0.5) {
     float d = length(vWorldPosition - uCameraPosition);

@@ -51,7 +51,7 @@ ShaderProgramSource SkinnedLitShaderSource(GlslDialect dialect, bool shadows) {
                               (shadows ? "#define SHADOWS 1\n" : "");
   // The lit fragment stage after its version line, with SKINNED defined in front of its body.
   std::string fragment = lit.fragment;
-  fragment.insert(header.size(), "#define SKINNED 1\n");
+  fragment.insert(header.size(), "#define SKINNED 1\n#define FIGURE_MIN_LIGHT 0.55\n");
   return {shadows ? "lit_skinned_shadows" : "lit_skinned", header + defines + kSkinnedVertex, fragment};
 }
 
