@@ -234,9 +234,9 @@ def main_menu():
         sun(),
         sky_object(),
         {"name": "Ground", "scale": [20, 0.2, 20], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A"}]},
-        # The soldier on show in the player's colours, rifle at the shoulder, turned by a drag
-        # across the screen.
-        {"name": "Showcase", "position": [0, 0, 0], "rotation": [0, 180, 0],
+        # The soldier on show in the player's colours, rifle at the shoulder, right of the buttons,
+        # turned by a drag across the screen.
+        {"name": "Showcase", "position": [2.2, 0, -2.4], "rotation": [0, 235, 0],
          "components": [figure("player", "Showcase", aiming=True, fromSpeed=False)],
          "children": [held_gun("Rifle")]},
         {"name": MENU_CONTROLLER, "components": [
