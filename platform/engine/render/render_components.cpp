@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/animation/reactions.h"
 #include "platform/engine/render/effect_layer.h"
 #include "platform/engine/render/figure_mesh.h"
 #include "platform/engine/render/figure_pose.h"
-
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 
@@ -63,6 +63,13 @@ FigureState PosedFigure::ShownState() const {
 }
 
 void PosedFigure::OnStarted() { lastPosition_ = transform().position(); }
+
+// Shown again (the player's body when the view goes to third person): where it went meanwhile
+// is no stride.
+void PosedFigure::OnEnabled() {
+  lastPosition_ = transform().position();
+  speed_ = 0;
+}
 
 void PosedFigure::OnUpdate() {
   const Vec3 now = transform().position();

@@ -173,6 +173,7 @@ class PosedFigure : public Component {
   // The mesh drawn: the figure with its headgear and the gun in hand.
   std::shared_ptr<const SkinnedMesh> mesh();
 
+  void OnEnabled() override;
   void OnStarted() override;
   void OnUpdate() override;
   void OnLateUpdate() override;
