@@ -64,6 +64,7 @@ std::vector<Part> BodyParts() {
       {B::Chest, {0, 1.3f, -0.17f}, {0.3f, 0.32f, 0.1f}, S::Gear},  // a pack on the back
       {B::Neck, {0, 1.52f, 0}, {0.1f, 0.09f, 0.1f}, S::Skin},
       {B::Head, {0, 1.66f, 0.01f}, {0.19f, 0.22f, 0.21f}, S::Skin},
+      {B::Head, {0, 1.69f, -0.095f}, {0.2f, 0.16f, 0.03f}, S::Boots},  // hair: the back of the head is no face
   };
   for (float side : {-1.0f, 1.0f}) {
     const bool left = side < 0;
