@@ -110,6 +110,22 @@ Clip Crouch() {
   return c;
 }
 
+// Moving crouched: short strides on bent knees, low, the rifle up.
+Clip CrouchWalk() {
+  Clip c{"CrouchWalk", 1.2f, true, {}, {}};
+  const float h = 0.6f, q = 0.3f;
+  c.root = {{0, {0, -0.3f, 0}}, {q, {0, -0.27f, 0}}, {h, {0, -0.3f, 0}}, {h + q, {0, -0.27f, 0}}};
+  c.tracks.push_back(Track(B::LeftUpperLeg, {{0, {-75, 0, 0}}, {h, {-20, 0, 0}}}));
+  c.tracks.push_back(Track(B::RightUpperLeg, {{0, {-20, 0, 0}}, {h, {-75, 0, 0}}}));
+  c.tracks.push_back(Track(B::LeftLowerLeg, {{0, {70, 0, 0}}, {h, {60, 0, 0}}, {h + q, {100, 0, 0}}}));
+  c.tracks.push_back(Track(B::RightLowerLeg, {{0, {60, 0, 0}}, {q, {100, 0, 0}}, {h, {70, 0, 0}}}));
+  c.tracks.push_back(Track(B::LeftFoot, {{0, {5, 0, 0}}, {h, {-30, 0, 0}}}));
+  c.tracks.push_back(Track(B::RightFoot, {{0, {-30, 0, 0}}, {h, {5, 0, 0}}}));
+  c.tracks.push_back(Track(B::Spine, {{0, {22, 3, 0}}, {h, {22, -3, 0}}}));
+  Shouldered(c);
+  return c;
+}
+
 Clip Aim() {
   Clip c{"Aim", 1.0f, true, {}, {}};
   Shouldered(c);
@@ -203,7 +219,7 @@ Clip Prone() {
 SoldierRig BuildRig() {
   SoldierRig rig;
   rig.skeleton = BuildSkeleton();
-  rig.clips = {Idle(), Walk(), Run(), Crouch(), Aim(), Shoot(), Hit(), Death(), Swim(), Prone()};
+  rig.clips = {Idle(), Walk(), Run(), Crouch(), Aim(), Shoot(), Hit(), Death(), Swim(), Prone(), CrouchWalk()};
   rig.inverseRest = InverseRestFrames(rig.skeleton);
   rig.upperBody.assign(rig.skeleton.bones.size(), false);
   for (SoldierBone b : {B::Spine, B::Chest, B::Neck, B::Head, B::LeftUpperArm, B::LeftLowerArm, B::LeftHand,

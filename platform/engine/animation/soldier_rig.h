@@ -21,8 +21,8 @@ enum class SoldierBone : int {
 inline constexpr int kSoldierBoneCount = 17;
 constexpr int BoneIndex(SoldierBone bone) { return static_cast<int>(bone); }
 
-enum class SoldierClip : int { Idle, Walk, Run, Crouch, Aim, Shoot, Hit, Death, Swim, Prone };
-inline constexpr int kSoldierClipCount = 10;
+enum class SoldierClip : int { Idle, Walk, Run, Crouch, Aim, Shoot, Hit, Death, Swim, Prone, CrouchWalk };
+inline constexpr int kSoldierClipCount = 11;
 
 // The figure's height the skeleton is built for; other heights scale it.
 inline constexpr float kSoldierHeight = 1.8f;

@@ -11,6 +11,9 @@ SoldierClip FigureClip(FigureState shown, FigureStance stance, bool aiming) {
     case FigureState::Walk:
     case FigureState::Run:
       if (stance == FigureStance::Swim) return SoldierClip::Swim;
+      if (stance == FigureStance::Crouch) return SoldierClip::CrouchWalk;
+      // No crawl: a prone figure on the move stays flat, its outline as low as the body it draws.
+      if (stance == FigureStance::Prone) return SoldierClip::Prone;
       return shown == FigureState::Run ? SoldierClip::Run : SoldierClip::Walk;
     case FigureState::Idle:
     case FigureState::Attack:

@@ -8,7 +8,7 @@
 namespace engine {
 
 // The base clip for a shown state, the owner's stance and whether it aims. Dead always plays the
-// death; a figure that walks or runs strides whatever its stance (but swimming swims); one
+// death; a figure that walks or runs strides (low when crouched; prone stays flat; swimming swims); one
 // standing still takes its stance, aiming or at ease.
 SoldierClip FigureClip(FigureState shown, FigureStance stance, bool aiming);
 

@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Crouch: the hips low, the head under a standing chest.
         PoseCase{SoldierClip::Crouch, 1.0f, SoldierBone::Pelvis, 'y', 0.4f, 0.65f},
         PoseCase{SoldierClip::Crouch, 1.0f, SoldierBone::Head, 'y', 0.9f, 1.3f},
+        // Crouch walk: low hips, the feet taking turns ahead.
+        PoseCase{SoldierClip::CrouchWalk, 0.0f, SoldierBone::Pelvis, 'y', 0.5f, 0.75f},
+        PoseCase{SoldierClip::CrouchWalk, 0.0f, SoldierBone::LeftFoot, 'z', 0.15f, 0.7f},
+        PoseCase{SoldierClip::CrouchWalk, 0.6f, SoldierBone::RightFoot, 'z', 0.15f, 0.7f},
+        PoseCase{SoldierClip::CrouchWalk, 0.3f, SoldierBone::RightHand, 'z', 0.2f, 0.7f},
         // Aim: the right hand raised ahead at the shoulder.
         PoseCase{SoldierClip::Aim, 0.3f, SoldierBone::RightHand, 'z', 0.25f, 0.6f},
         PoseCase{SoldierClip::Aim, 0.3f, SoldierBone::RightHand, 'y', 1.15f, 1.5f},

@@ -37,6 +37,8 @@ TEST(FigureClip, StateStanceAndAimPickTheClip) {
            Case{FigureState::Idle, FigureStance::Crouch, true, SoldierClip::Crouch},
            Case{FigureState::Attack, FigureStance::Prone, false, SoldierClip::Prone},
            Case{FigureState::Walk, FigureStance::Swim, false, SoldierClip::Swim},
+           Case{FigureState::Walk, FigureStance::Crouch, false, SoldierClip::CrouchWalk},
+           Case{FigureState::Run, FigureStance::Prone, true, SoldierClip::Prone},
            Case{FigureState::Idle, FigureStance::Swim, false, SoldierClip::Swim},
            Case{FigureState::Dead, FigureStance::Crouch, true, SoldierClip::Death},
            Case{FigureState::Dead, FigureStance::Swim, false, SoldierClip::Death},
