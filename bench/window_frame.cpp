@@ -38,6 +38,7 @@
 #include "game/game_setup.h"
 #include "game/saved_keys.h"
 #include "platform/engine/boot/engine_setup.h"
+#include "platform/engine/render/figure_draw.h"
 #include "platform/engine/render/gl_resources.h"
 #include "platform/engine/ui/user_settings.h"
 #include "platform/fps/player_character.h"
@@ -111,6 +112,11 @@ void BM_WindowFrameAgainstBareGl(benchmark::State& state) {
     return;
   }
   engine::MeshCache meshes;
+  auto figures = engine::FigureDrawer::Create(gl.dialect(), error);
+  if (!figures) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   auto bareFrame = [&] {
     glViewport(0, 0, gl.width(), gl.height());
     glClearColor(0.3f, 0.4f, 0.5f, 1);
@@ -122,6 +128,7 @@ void BM_WindowFrameAgainstBareGl(benchmark::State& state) {
       program->SetItem(item);
       meshes.For(item).Draw();
     }
+    figures->Draw(view, false, glm::mat4(1.0f));  // the soldiers, one skinned draw each
     gl.Swap();
   };
 
@@ -147,7 +154,7 @@ void BM_WindowFrameAgainstBareGl(benchmark::State& state) {
   state.counters["window_over_bare"] = gameSeconds / bareSeconds;
   state.counters["window_fps_over_60"] = (n / gameSeconds) / 60.0;
   state.counters["bare_fps_over_60"] = (n / bareSeconds) / 60.0;
-  state.counters["draws"] = static_cast<double>(view.items.size());
+  state.counters["draws"] = static_cast<double>(view.items.size() + view.figures.size());
 }
 BENCHMARK(BM_WindowFrameAgainstBareGl)->Unit(benchmark::kMillisecond)->Iterations(200);
 

@@ -2,6 +2,7 @@
 
 #include "effects/light_flicker.h"
 #include "effects/light_optimize.h"
+#include "effects/player_figure.h"
 #include "effects/shot_effects.h"
 #include "platform/fps/combat_events.h"
 
@@ -12,6 +13,7 @@ void RegisterEffectComponents() {
   registry.Register<LightFlicker>("LightFlicker");
   registry.Register<LightOptimize>("LightOptimize");
   registry.Register<ShotEffects>("ShotEffects");
+  registry.Register<PlayerFigure>("PlayerFigure");
   fps::SubscribeCombat(&ShowShotEffects);
 }
 

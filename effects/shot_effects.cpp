@@ -56,6 +56,10 @@ void ShotEffects::Shot(engine::EffectLayer& layer, const fps::CombatEvent& shot)
   layer.effects.push_back(flash);
   if (!shot.silenced) layer.lights.push_back({shot.position, flashLight, flashLightRange, now, flashSeconds});
   pending_.push_back({shot.source, shot.position, shot.direction, shot.reach, false});
+  // The shooter's drawing kicks with the shot.
+  if (shot.source) {
+    if (auto* figure = shot.source->GetComponentInChildren<engine::PosedFigure>()) figure->Shoot();
+  }
 }
 
 void ShotEffects::Impact(engine::EffectLayer& layer, const fps::CombatEvent& impact) {

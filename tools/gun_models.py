@@ -138,6 +138,8 @@ GUNS = {
     ], (0, 0.04, 0.78), (0, -0.05, -0.03), (0, -0.03, 0.28)),
 }
 
+WEAPON_NAMES = list(GUNS)
+
 # The view model's pose in front of the camera (the weapon object's frame): where the gun sits
 # and the point behind and below the view the forearms reach back to.
 RIGHT_ELBOW = (0.16, -0.2, -0.3)

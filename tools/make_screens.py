@@ -23,6 +23,7 @@ import sys
 from gun_models import GUNS as GUN_MODELS, showcase_model
 from make_shooting_ally import SURFACE_GRASS, SURFACE_PLAIN, WEAPONS
 from scene_objects import ad_manager, gpg_manager_object, sky_object
+from soldier_figure import figure, held_gun
 from settings_panel import open_binding, settings_panel
 
 SPLASH = "Splash"
@@ -145,16 +146,36 @@ def scene(objects):
 
 # --- Splash --------------------------------------------------------------------------------------
 
+# A dusk over the splash's soldiers.
+SPLASH_SKY = {"sky": True, "skyTop": "#1C2238", "skyHorizon": "#C8784A", "skyGround": "#2A2420",
+              "ambient": "#4A4650", "fog": True, "fogColor": "#9A6A4E", "fogStart": 10, "fogEnd": 60}
+
+
 def splash():
+    """The splash's picture, drawn by the game itself: a blue soldier aiming over a low wall at
+    dusk, with an enemy going down in the distance, and the title on its banner beside them."""
+    def soldier(name, look, position, yaw, **fields):
+        return {"name": name, "position": position, "rotation": [0, yaw, 0],
+                "components": [figure(look, name, fromSpeed=False, **fields)], "children": [held_gun("Rifle")]}
+
     return scene([
-        camera(),
+        camera((0, 1.4, -4.2), (4, 0, 0)),
+        {"name": "Sun", "rotation": [18, -60, 0],
+         "components": [{"type": "Light", "lightType": 0, "intensity": 1.0, "color": "#FFC89A"}]},
+        sky_object(SPLASH_SKY),
+        {"name": "Ground", "scale": [40, 0.2, 40], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#4A4034"}]},
+        {"name": "Wall", "position": [1.3, 0, 0.9],
+         "components": [{"type": "MeshRenderer", "shape": 0, "color": "#7A6E5A", "size": [2.4, 0.9, 0.4], "offset": [0, 0.45, 0]}]},
+        soldier("Hero", "player", [1.4, 0, 0.2], 20, aiming=True, stance=1),
+        soldier("Enemy", "enemy", [-2.5, 0, 14], 200, state=4, fallSeconds=0),
+        soldier("Rival", "enemy", [3.5, 0, 18], 170, aiming=True),
         {"name": "SplashScreen", "components": [{"type": "SplasScript"}]},
-        canvas([image("Backdrop", (1280, 720), color=(0.05, 0.06, 0.08, 1)),
-                # The title sits on a banner, under it a stripe the width of the screen.
-                image("Banner", (900, 220), (0, 50), color=(0.42, 0.1, 0.08, 1)),
-                image("Stripe", (1280, 24), (0, -200), color=(0.8, 0.62, 0.2, 1)),
-                label("Title", "SQUADFIRE", (700, 110), (0, 60), font=80, color=(1, 0.85, 0.3, 1)),
-                label("Subtitle", "Loading...", (400, 50), (0, -80), font=30)]),
+        canvas([
+                # The title sits on a banner at the left, under it a stripe the width of the screen.
+                image("Banner", (640, 200), (-300, 150), color=(0.42, 0.1, 0.08, 0.92)),
+                image("Stripe", (1280, 24), (0, -300), color=(0.8, 0.62, 0.2, 1)),
+                label("Title", "SQUADFIRE", (600, 110), (-300, 160), font=80, color=(1, 0.85, 0.3, 1)),
+                label("Subtitle", "Loading...", (400, 50), (0, -250), font=30)]),
     ])
 
 
@@ -214,10 +235,11 @@ def main_menu():
         sky_object(),
         {"name": "Ground", "scale": [20, 0.2, 20], "components": [{"type": "MeshRenderer", "shape": 0, "color": "#5A6B4A",
                                                                    "surface": SURFACE_GRASS}]},
-        # The soldier on show, turned by a drag across the screen.
-        {"name": "Showcase", "position": [0, 0, 0], "rotation": [0, 180, 0],
-         "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8], "offset": [0, 0.9, 0],
-                         "surface": SURFACE_PLAIN}]},
+        # The soldier on show in the player's colours, rifle at the shoulder, right of the buttons,
+        # turned by a drag across the screen.
+        {"name": "Showcase", "position": [2.2, 0, -2.4], "rotation": [0, 235, 0],
+         "components": [figure("player", "Showcase", aiming=True, fromSpeed=False)],
+         "children": [held_gun("Rifle")]},
         {"name": MENU_CONTROLLER, "components": [
             {"type": "mainmenuscript", "Amazon": False, "DragArea": "Canvas/DragArea",
              "InGameCurreny": "Canvas/CoinBalance/Amount", "ExitPanel": "Canvas/ExitPanel",

@@ -27,7 +27,8 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from settings_panel import open_binding, settings_panel  # noqa: E402  (the shared panel)
 import scene_objects  # noqa: E402
-from gun_models import SHADOW_BLOB, view_model  # noqa: E402
+from gun_models import WEAPON_NAMES, view_model  # noqa: E402
+from soldier_figure import ALLY_GUN, ENEMY_GUN, figure, gun_rack, held_gun  # noqa: E402
 
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
@@ -79,23 +80,25 @@ FOOTSTEPS = ["sounds/library/step_ground_%d.ogg" % n for n in (1, 2, 3, 4)]
 NPC_FIRE_SOUND = "sounds/library/fire_smg.ogg"
 
 
-def npc(path, name, position, ai, color, yaw=0):
+def npc(path, name, position, ai, look, yaw=0):
     """One NPC: body on the NPC layer, navigation agent, animation, hit points, its attack (with
-    a shot sound on its own source) and the agent with `ai` over its defaults."""
+    a shot sound on its own source) and the agent with `ai` over its defaults; drawn as the
+    figure of `look` ("ally" or "enemy") with its side's gun."""
     agent = {"type": "AI", "footSteps": FOOTSTEPS}
     agent.update(ai)
     return {"name": name, "layer": NPC_LAYER, "position": list(position), "rotation": [0, yaw, 0],
             "components": [
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "maxDistance": 60},
-                # A jointed figure posed from the animator's "AnimState" (idle, walk, run, attack).
-                {"type": "PosedFigure", "color": color, "height": 1.8},
+                # The soldier figure, its clip from the animator's "AnimState" and "Attack".
+                figure(look, path + "/" + name),
                 figure_reactions(),
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "Animator", "preset": "npc"},
                 {"type": "CharacterDamage", "hitPoints": 100},
                 {"type": "NPCAttack", "damage": 6, "fireFx": path + "/" + name, "fireSound": NPC_FIRE_SOUND},
-                agent]}
+                agent],
+            "children": [held_gun(ALLY_GUN if look == "ally" else ENEMY_GUN)]}
 
 
 def bunker(name, x, z):
@@ -128,7 +131,7 @@ def level_npcs(level, path):
         at = [round(spawn[0] + side * (1 + n // 2), 2), 0, round(spawn[2] - 1.5, 2)]
         ally = {"factionNum": 1, "followOnUse": True, "followPlayer": True, "ignoreFriendlyFire": False}
         ally.update(ALLY_VOICE)
-        children.append(ally_on_minimap(npc(path, "Ally%d" % (n + 1), at, ally, "#3F7F4F")))
+        children.append(ally_on_minimap(npc(path, "Ally%d" % (n + 1), at, ally, "ally")))
     for n, route in enumerate(table.get("patrollers", [])):
         group = "Route%d" % (n + 1)
         children.append({"name": group, "components": [{"type": "WaypointGroup"}],
@@ -137,13 +140,13 @@ def level_npcs(level, path):
         hostile.update(ENEMY_VOICE)
         x, z = route[0]
         # Facing the spawn side: an NPC that is not alerted does not see what is behind it.
-        children.append(npc(path, "Patroller%d" % (n + 1), [x, 0, z + 2], hostile, "#8C3B2F", 180))
+        children.append(npc(path, "Patroller%d" % (n + 1), [x, 0, z + 2], hostile, "enemy", 180))
     for n, (x, z) in enumerate(table.get("bunkers", [])):
         children.append(bunker("Bunker%d" % (n + 1), x, z))
     for n, ((x, z), yaw) in enumerate(table.get("watchers", [])):
         hostile = {"factionNum": 2}
         hostile.update(ENEMY_VOICE)
-        children.append(npc(path, "Watcher%d" % (n + 1), [x, 0, z], hostile, "#8C3B2F", yaw))
+        children.append(npc(path, "Watcher%d" % (n + 1), [x, 0, z], hostile, "enemy", yaw))
     return children
 
 
@@ -218,9 +221,11 @@ def player():
                 {"type": "PlayerOrders", "useIcon": "Canvas/Crosshair/UseIcon"},
                 footsteps()],
             "children": [
+                # The same figure as everyone's in the player's colours, seen in third person.
                 {"name": "Body", "active": False,
-                 "components": [{"type": "MeshRenderer", "shape": 2, "color": "#3E5A78", "size": [0.8, 1.8, 0.8],
-                                 "offset": [0, 0.9, 0], "shadow": SHADOW_BLOB, "surface": SURFACE_PLAIN}]}]}
+                 "components": [figure("player", "Player/Body"), figure_reactions(),
+                                {"type": "PlayerFigure", "player": "Player", "weapons": WEAPON}],
+                 "children": [gun_rack(WEAPON_NAMES, "Rifle")]}]}
 
 
 # The weapon set's slots, in order: two the player always has, then the gun store's seven guns
@@ -322,8 +327,8 @@ def soldier(level_path, index, position):
     # Layer 20 is the soldiers'; they stand guard facing the spawn side (-z), where the player comes from.
     return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, 180, 0],
             "components": [
-                # Drawn as a jointed figure that walks and runs by its speed.
-                {"type": "PosedFigure", "color": "#7A2E24", "height": 1.8},
+                # The enemy's figure, walking and running by its speed, its rifle in hand.
+                figure("enemy", path),
                 figure_reactions(),
                 {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
                 {"type": "NavAgent", "radius": 0.4, "height": 1.8},
@@ -331,7 +336,7 @@ def soldier(level_path, index, position):
                 dict({"type": "SoldierAI"}, **SOLDIER_AI),
                 {"type": "EnemySoldier", "minimapMarker": path + "/MinimapMarker"},
                 footsteps()],
-            "children": [soldier_map_marker()]}
+            "children": [soldier_map_marker(), held_gun(ENEMY_GUN)]}
 
 
 # ---- Places ----------------------------------------------------------------------------------

@@ -291,14 +291,20 @@ TEST_F(CombatHudTest, AHitSoldierFlinchesAndADeadOneFallsOverHalfASecondAndNoGam
   KillSoldiers(1);
   RunFrames(1);
   const nlohmann::json dead = GameFields(soldier.object());
-  auto drawnUp = [&] { return soldier.transform().rotation() * figure.FallTilt() * engine::kUp; };
-  EXPECT_GT(glm::dot(drawnUp(), engine::kUp), 0.95f) << "still upright as the fall starts";
+  // The drawn head's height over the ground the soldier stood on.
+  const float ground = figure.DrawnFrame()[3].y;
+  auto drawnHead = [&] {
+    const glm::mat4 head = figure.DrawnFrame() * figure.JointFrames()[engine::BoneIndex(engine::SoldierBone::Head)];
+    return head[3].y - ground;
+  };
+  EXPECT_GT(drawnHead(), 1.4f) << "still upright as the fall starts";
   RunFrames(15);
-  const float halfway = glm::dot(drawnUp(), engine::kUp);
-  EXPECT_LT(halfway, 0.95f);
-  EXPECT_GT(halfway, 0.2f);
+  const float halfway = drawnHead();
+  EXPECT_LT(halfway, 1.4f);
+  EXPECT_GT(halfway, 0.5f);
   RunFrames(20);
-  EXPECT_LT(glm::dot(drawnUp(), engine::kUp), 0.1f) << "down after half a second";
+  EXPECT_LT(drawnHead(), 0.4f) << "down after half a second";
+  EXPECT_EQ(figure.ShownClip(), engine::SoldierClip::Death);
   EXPECT_EQ(GameFields(soldier.object()), dead) << "the fall is only drawn";
 }
 

@@ -83,7 +83,13 @@ TEST_F(LevelFourPatroller, DiesToTheRifleHitsHisHitPointsSayAndAfterwardsNoShotI
 
   // He shows it: the figure lies dead, and a further shot at where he stood is no hit.
   RunFrames(2);
-  EXPECT_EQ(patroller().GetComponent<engine::PosedFigure>()->ShownState(), engine::FigureState::Dead);
+  auto& figure = *patroller().GetComponent<engine::PosedFigure>();
+  EXPECT_EQ(figure.ShownState(), engine::FigureState::Dead);
+  EXPECT_EQ(figure.ShownClip(), engine::SoldierClip::Death);
+  RunFrames(60);
+  // Lying once the fall is over: the drawn head near the ground he stood on.
+  const glm::mat4 head = figure.DrawnFrame() * figure.JointFrames()[engine::BoneIndex(engine::SoldierBone::Head)];
+  EXPECT_LT(head[3].y - figure.DrawnFrame()[3].y, 0.5f);
   const int hitsAtDeath = gun().hits;
   for (int i = 0; i < 5; ++i) AimAndPull();
   EXPECT_EQ(gun().hits, hitsAtDeath) << "shots into a dead body light the hit marker";

@@ -1,7 +1,8 @@
 // The gun in view in the gameplay scene: the model shown is the gun in hand, after every switch;
 // each of the nine guns has a model of its own with a muzzle point; the models cast no shadow
-// into the sun's map; in third person no gun model is drawn, and back in first person it is; a
-// shot kicks the model back and a reload lowers it.
+// into the sun's map; in third person no gun model is drawn, and back in first person it is,
+// while the body seen holds the gun in hand and takes the player's stance; a shot kicks the
+// model back and a reload lowers it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "platform/engine/render/scene_view.h"
 #include "platform/fps/camera_rig.h"
 #include "platform/fps/view_model.h"
+#include "platform/fps/walker_stance.h"
 #include "platform/fps/weapon_set.h"
 #include "platform/touch/touch_input.h"
 #include "tests/support/game_fixture.h"
@@ -104,6 +106,49 @@ TEST_F(ViewModelTest, ThirdPersonDrawsNoGunModelAndFirstPersonBringsItBack) {
   const auto drawn = DrawnUnderWeapon();
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.front().first, "Pistol");
+}
+
+TEST_F(ViewModelTest, InThirdPersonTheBodyHoldsTheGunInViewAndTakesThePlayersStance) {
+  fps::CameraRig* rig = fps::CameraRig::OfMainCamera(runtime());
+  ASSERT_NE(rig, nullptr);
+  rig->thirdPersonActive = true;
+  RunFrames(2);
+  auto* body = Object("Player/Body").GetComponent<engine::PosedFigure>();
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->heldGun.get(), nullptr);
+  std::set<const void*> meshes;
+  for (int slot = 0; slot < 9; ++slot) {
+    SCOPED_TRACE(kGuns[slot]);
+    ASSERT_TRUE(set().SelectSlot(slot));
+    RunFrames(2);
+    EXPECT_TRUE(DrawnUnderWeapon().empty());
+    // The one gun shown in the body's hands is the one in hand, and it is drawn as the figure.
+    std::vector<std::string> shown;
+    for (engine::Transform* gun : body->heldGun->transform().children()) {
+      if (gun->object().activeSelf()) shown.push_back(gun->object().name());
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{kGuns[slot]});
+    meshes.insert(body->mesh().get());
+  }
+  EXPECT_EQ(meshes.size(), 9u) << "each gun changes what the body holds";
+  const engine::SceneView view = engine::GatherSceneView(runtime(), 16.0f / 9);
+  EXPECT_TRUE(std::any_of(view.figures.begin(), view.figures.end(),
+                          [&](const engine::FigureDraw& f) { return f.mesh == body->mesh(); }));
+
+  auto& stance = *Object("Player").GetComponent<fps::WalkerStance>();
+  struct Case {
+    bool crouched, prone;
+    engine::SoldierClip clip;
+  };
+  for (const Case& c : {Case{true, false, engine::SoldierClip::Crouch}, Case{false, true, engine::SoldierClip::Prone},
+                        Case{false, false, engine::SoldierClip::Idle}}) {
+    stance.crouched = c.crouched;
+    stance.prone = c.prone;
+    RunFrames(3);
+    EXPECT_EQ(body->stance, c.prone ? engine::FigureStance::Prone : c.crouched ? engine::FigureStance::Crouch
+                                                                              : engine::FigureStance::Stand);
+    EXPECT_EQ(body->ShownClip(), c.clip);
+  }
 }
 
 TEST_F(ViewModelTest, AShotKicksTheModelBackAndAReloadLowersIt) {

@@ -1,25 +1,19 @@
 #pragma once
-// Procedural poses of the character figure: where each body part sits for a state at a moment.
-// Parts are boxes in the figure's own frame (metres, feet at the origin, facing +z).
+// Which of the soldier rig's clips a figure plays for what it shows: the drawing side's only
+// link between a figure's state and its clips, so nothing that plays the game knows of clips.
 
-#include <vector>
-
-#include "platform/engine/math/math.h"
+#include "platform/engine/animation/soldier_rig.h"
 #include "platform/engine/render/render_components.h"
 
 namespace engine {
 
-enum class FigurePart { Head, Body, LeftArm, RightArm, LeftLeg, RightLeg };
+// The base clip for a shown state, the owner's stance and whether it aims. Dead always plays the
+// death; a figure that walks or runs strides (low when crouched; prone stays flat; swimming swims); one
+// standing still takes its stance, aiming or at ease.
+SoldierClip FigureClip(FigureState shown, FigureStance stance, bool aiming);
 
-struct PosedPart {
-  FigurePart part;
-  Vec3 pivot;     // the joint the part turns about (neck, shoulder, hip)
-  Quat rotation;  // about the pivot
-  Vec3 centre;    // the box centre relative to the pivot before the turn
-  Vec3 size;
-};
-
-// `height` scales the figure; `phase` is seconds into the gait or stance.
-std::vector<PosedPart> PoseFigure(FigureState state, float height, float phase, const FigureOverlay& overlay = {});
+// Where the right hand holds a gun: the grip's place and turn in the hand joint's frame (the
+// gun's +z, its muzzle's way, along the hand, its top towards the back of the hand).
+glm::mat4 GripInHand();
 
 }  // namespace engine

@@ -83,7 +83,11 @@ std::vector<LitVariant> LitProgramCache::variants() const {
 }
 
 std::unique_ptr<LitProgram> LitProgram::Build(GlslDialect dialect, const LitVariant& variant, std::string& error) {
-  const GLuint program = BuildProgram(LitShaderSource(dialect, variant), error);
+  return Build(LitShaderSource(dialect, variant), error);
+}
+
+std::unique_ptr<LitProgram> LitProgram::Build(const ShaderProgramSource& source, std::string& error) {
+  const GLuint program = BuildProgram(source, error);
   if (!program) return nullptr;
   std::unique_ptr<LitProgram> p(new LitProgram());
   p->program_ = program;

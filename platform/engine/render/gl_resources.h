@@ -26,6 +26,9 @@ class LitProgram {
   // variant samples the sun's map bound to texture unit 1.
   static std::unique_ptr<LitProgram> Build(GlslDialect dialect, std::string& error, bool shadows = false);
   static std::unique_ptr<LitProgram> Build(GlslDialect dialect, const LitVariant& variant, std::string& error);
+  // The same from a variant's sources (the skinned one), with the same uniforms.
+  static std::unique_ptr<LitProgram> Build(const ShaderProgramSource& source, std::string& error);
+  GLuint id() const { return program_; }
 
   void Use() const { glUseProgram(program_); }
   // The per-frame uniforms: camera, lights, fog.

@@ -2,13 +2,18 @@
 // What the window draws, as scene data: meshes built from primitive shapes, lights and cameras.
 // The renderer reads these; the game changes them (a light's intensity, its enabled flag).
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/engine/animation/soldier_rig.h"
 #include "platform/engine/core/reflection.h"
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/math/math.h"
 
 namespace engine {
+
+struct SkinnedMesh;
 
 enum class PrimitiveShape : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
 constexpr EnumValues<PrimitiveShape> SceneValuesOf(PrimitiveShape) { return {PrimitiveShape::Box, PrimitiveShape::Plane}; }
@@ -108,35 +113,65 @@ struct FigureOverlay {
   float fall = 1;
 };
 
-// Draws the object as a simple jointed figure (head, body, arms, legs) posed from its state. The
-// state comes from the object's Animator integer parameter named `stateParameter` when it has
-// one, else from `state` as set by the game; with `fromSpeed` an idle figure that moves walks or
-// runs by its speed.
+// What a figure wears on its head: the sides' outlines differ there, where a far-off figure is
+// still told apart.
+enum class FigureHeadgear : int { Helmet = 0, Cap = 1, Goggles = 2 };
+constexpr EnumValues<FigureHeadgear> SceneValuesOf(FigureHeadgear) { return {FigureHeadgear::Helmet, FigureHeadgear::Goggles}; }
+
+// How the figure holds its body, as its owner says: standing, down on a knee, flat on the belly,
+// or swimming.
+enum class FigureStance : int { Stand = 0, Crouch = 1, Prone = 2, Swim = 3 };
+constexpr EnumValues<FigureStance> SceneValuesOf(FigureStance) { return {FigureStance::Stand, FigureStance::Swim}; }
+
+// Draws the object as the skinned soldier figure, its clip picked from what the figure shows.
+// The state comes from the object's Animator integer parameter named `stateParameter` when it
+// has one, else from `state` as set by the game; with `fromSpeed` an idle figure that moves walks
+// or runs by its speed. The animator entering its "Attack" state (its trigger) and Shoot() lay a
+// shot's kick over the pose; the stance, `aiming` and `lean` come from the owner (the player's
+// body). Clips cross-fade when the shown one changes. Nothing that plays reads any of it back.
 //
 // Reactions (the object's engine::Reactions, when it has one) play over the pose and are only
-// drawn: Flinch throws the body back for a moment; Fall starts by itself when the figure goes
-// down (its state turns Dead, its owner lays the object down, or FallDown is called) and brings
-// it down over fallSeconds instead of at once.
+// drawn: Flinch lays the hit clip over the upper body for a moment; Fall starts by itself when
+// the figure goes down (its state turns Dead, its owner lays the object down, or FallDown is
+// called) and plays the death clip over fallSeconds, so the body comes down instead of at once.
+// A body its owner laid down is drawn dying where it last stood upright, as the clip lays it.
+//
+// `heldGun`, when set, is an object (usually a child) whose active meshes are the gun in the
+// right hand: they become part of the figure's own mesh, bound to the hand (drawn with it in one
+// draw, so they are switched off as meshes of their own; the objects themselves stay where the
+// scene put them, as nothing drawn moves a game field). Switching which of its children is
+// active switches the gun.
 class PosedFigure : public Component {
  public:
-  Color color{0.5f, 0.5f, 0.45f, 1};
+  Color color{0.5f, 0.5f, 0.45f, 1};          // the uniform
+  Color gearColor{0.3f, 0.3f, 0.27f, 1};      // vest, pouches, pack
+  Color headgearColor{0.35f, 0.35f, 0.3f, 1};
+  FigureHeadgear headgear = FigureHeadgear::Helmet;
   float height = 1.8f;
   std::string stateParameter = "AnimState";
   FigureState state = FigureState::Idle;
   bool fromSpeed = true;
   float flinchSeconds = 0.25f;
   float fallSeconds = 0.5f;
+  FigureStance stance = FigureStance::Stand;
+  bool aiming = false;
+  float lean = 0;  // -1 full lean left .. 1 full lean right
+  float aimHoldSeconds = 1.5f;
+  Ref<SceneObject> heldGun;
 
   // A hit: plays the flinch (nothing without Reactions on the object, or once it is down).
   void Flinch();
   // Whoever knows the figure's owner died tells the drawing: it shows the dead pose from now on,
   // falling into it. Nothing for a figure already down or one its owner lays down itself.
   void FallDown();
+  // A shot fired: the kick plays over the upper body, and a figure standing still holds its aim
+  // for `aimHoldSeconds` after it (nothing once down).
+  void Shoot();
   // What plays over the state's pose this frame.
   FigureOverlay Overlay() const;
-  // A turn about the feet drawn on top of the object's own, which brings a body its owner laid
-  // down in one step down over the fall instead; none otherwise.
-  Quat FallTilt() const;
+  // The frame the figure is drawn in (its feet at the origin): the object's own, or for a body its
+  // owner laid down, where and how it last stood upright.
+  glm::mat4 DrawnFrame() const;
   bool down() const { return down_; }
 
   // Measured each frame from the object's motion (metres per second, horizontal).
@@ -145,20 +180,42 @@ class PosedFigure : public Component {
   FigureState ShownState() const;
   // Seconds the figure has been in motion, for the gait's phase.
   float phase() const { return phase_; }
+  // The clip playing (the base one, under a shot's or a hit's layer), and the mixer playing it.
+  SoldierClip ShownClip() const { return mixer_.base(); }
+  const ClipMixer& mixer() const { return mixer_; }
+  // Each joint's frame in the drawn frame (metres, this figure's height) as drawn now.
+  std::vector<glm::mat4> JointFrames() const;
+  // The skin matrices of the pose drawn now, in the rig's own size (the drawing scales it).
+  std::vector<glm::mat4> SkinMatrices() const;
+  // The mesh drawn: the figure with its headgear and the gun in hand.
+  std::shared_ptr<const SkinnedMesh> mesh();
 
+  void OnEnabled() override;
   void OnStarted() override;
   void OnUpdate() override;
   void OnLateUpdate() override;
   static void Describe(Describer<PosedFigure>& d);
 
  private:
+  SkeletonPose Pose() const;
+  void ChooseClip();
+  void RefreshMesh();
+
   Vec3 lastPosition_{0, 0, 0};
   float speed_ = 0;
   float phase_ = 0;
   bool down_ = false;
   bool fallen_ = false;  // told to fall: drawn dead whatever the state says
   Vec3 lastUp_{0, 1, 0};
-  Quat standingTilt_{1, 0, 0, 0};  // the turn that stands a laid-down body up again
+  bool laidDown_ = false;  // its owner turned the object over: drawn dead where it stood
+  Vec3 standingPosition_{0, 0, 0};
+  Quat standingRotation_{1, 0, 0, 0};
+  ClipMixer mixer_;
+  float lastAttackTime_ = -1;  // the animator's progress through "Attack" last frame; -1 outside
+  float aimHold_ = 0;  // seconds the last shot keeps the rifle up
+  std::shared_ptr<const SkinnedMesh> mesh_;
+  FigureHeadgear meshHeadgear_ = FigureHeadgear::Helmet;
+  std::vector<const MeshRenderer*> gunParts_;  // the held meshes the mesh was built with
 };
 
 void RegisterRenderComponents();

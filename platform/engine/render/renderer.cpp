@@ -20,6 +20,8 @@ std::unique_ptr<Renderer> Renderer::Create(GlslDialect dialect, std::string& err
   if (!renderer->blobPass_) return nullptr;
   renderer->effects_ = EffectDrawer::Create(dialect, error);
   if (!renderer->effects_) return nullptr;
+  renderer->figures_ = FigureDrawer::Create(dialect, error);
+  if (!renderer->figures_) return nullptr;
   return renderer;
 }
 
@@ -88,6 +90,7 @@ void Renderer::Draw(const SceneView& view, int width, int height, const RenderOp
       ++lastDrawCount_;
     }
   }
+  lastDrawCount_ += figures_->Draw(view, mapShadows, shadowFrame.lightViewProjection);
   if (shadows) lastDrawCount_ += blobPass_->Draw(view, meshes_);
   if (options.sky && view.sky.enabled) {
     skyPass_->Draw(view);

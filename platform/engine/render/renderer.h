@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/render/effect_draw.h"
+#include "platform/engine/render/figure_draw.h"
 #include "platform/engine/render/frame_passes.h"
 #include "platform/engine/render/gl_resources.h"
 #include "platform/engine/render/scene_view.h"
@@ -59,6 +60,7 @@ class Renderer {
   ShadowMapSettings shadowSettings_;
   ShadowMapCache shadowCache_;
   std::unique_ptr<EffectDrawer> effects_;
+  std::unique_ptr<FigureDrawer> figures_;
   MeshCache meshes_;
   int lastDrawCount_ = 0;
   int lastShadowCasters_ = 0;

@@ -6,7 +6,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/render/effect_layer.h"
-#include "platform/engine/render/figure_pose.h"
 
 namespace engine {
 namespace {
@@ -46,16 +45,14 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
   }
   for (PosedFigure* figure : runtime.FindObjectsOfType<PosedFigure>()) {
     if (!figure->isActiveAndEnabled()) continue;
-    const glm::mat4 base = ObjectMatrix(figure->transform()) * glm::mat4_cast(figure->FallTilt());
-    view.blobs.push_back({figure->transform().position(), std::max(figure->height * 0.25f, 0.2f)});
-    for (const PosedPart& part : PoseFigure(figure->ShownState(), figure->height, figure->phase(), figure->Overlay())) {
-      DrawItem item;
-      item.color = part.part == FigurePart::Head ? Color{0.85f, 0.7f, 0.55f, 1} : figure->color;
-      glm::mat4 m = glm::translate(base, part.pivot) * glm::mat4_cast(part.rotation);
-      item.model = glm::scale(glm::translate(m, part.centre), part.size);
-      item.shadow = ShadowCasting::None;
-      view.items.push_back(item);
-    }
+    view.blobs.push_back({Vec3{figure->DrawnFrame()[3]}, std::max(figure->height * 0.25f, 0.2f)});
+    FigureDraw draw;
+    const float s = figure->height / kSoldierHeight;
+    draw.model = glm::scale(figure->DrawnFrame(), Vec3{s, s, s});
+    draw.skin = figure->SkinMatrices();
+    draw.palette = FigurePalette(*figure);
+    draw.mesh = figure->mesh();
+    view.figures.push_back(std::move(draw));
   }
 }
 

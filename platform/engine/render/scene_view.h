@@ -3,12 +3,15 @@
 // the fog and every mesh with its world matrix. The renderer and the benchmark's bare loop both
 // draw from this, and tests check it headless.
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "platform/engine/core/runtime.h"
+#include "platform/engine/render/figure_mesh.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/render/shaders.h"
 
@@ -25,6 +28,15 @@ struct DrawItem {
   // Picks the lit program: the mesh renderer's kind; what the game draws of its own (figures)
   // is one flat colour.
   SurfaceKind surface = SurfaceKind::Plain;
+};
+
+// One skinned figure: where it stands, its bones' skin matrices (in the rig's size; `model`
+// scales it to the figure's height), its colours and its mesh (its headgear and held gun).
+struct FigureDraw {
+  glm::mat4 model{1.0f};
+  std::vector<glm::mat4> skin;
+  std::array<Color, kFigureSlotCount> palette;
+  std::shared_ptr<const SkinnedMesh> mesh;
 };
 
 // A soft dark disc on the ground under something that moves.
@@ -74,6 +86,7 @@ struct SceneView {
   float fogStart = 20, fogEnd = 120;
   SkyLook sky;
   std::vector<DrawItem> items;
+  std::vector<FigureDraw> figures;
   std::vector<BlobShadow> blobs;
   // The effects' own lights (at most kMaxFlashLights, newest first) beside the level's, and the
   // effects themselves, farthest first.

@@ -45,7 +45,13 @@ void main() {
 const char* kLitFragment = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
+#ifdef SKINNED
+in vec4 vColor;  // the figure's palette colour of the vertex
+#define BASE_COLOR vColor
+#else
 uniform vec4 uColor;
+#define BASE_COLOR uColor
+#endif
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;  // the way the light travels
 uniform vec3 uSunColor;      // colour x intensity; zero when there is no sun
@@ -108,7 +114,7 @@ void main() {
     float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
     colour = mix(colour, uFogColor.rgb, f);
   }
-  fragColor = vec4(colour, uColor.a);
+  fragColor = vec4(colour, BASE_COLOR.a);
 }
 )";
 
@@ -190,12 +196,13 @@ ShaderProgramSource UiShaderSource(GlslDialect dialect) {
 
 std::vector<ShaderProgramSource> AllShaderSources(GlslDialect dialect) {
   std::vector<ShaderProgramSource> all;
-  // Every surface kind, with and without the sun's map (the skinned variants join once built).
+  // Every surface kind, with and without the sun's map and the figures' skinned pair.
   for (SurfaceKind surface : AllSurfaceKinds()) {
     for (bool shadows : {false, true}) all.push_back(LitShaderSource(dialect, LitVariant{surface, shadows, false}));
   }
   for (auto& source : {ShadowDepthShaderSource(dialect), SkyShaderSource(dialect), BlobShadowShaderSource(dialect),
-                       EffectShaderSource(dialect), UiShaderSource(dialect)}) {
+                       EffectShaderSource(dialect), UiShaderSource(dialect), SkinnedLitShaderSource(dialect, false),
+                       SkinnedLitShaderSource(dialect, true)}) {
     all.push_back(source);
   }
   return all;

@@ -26,6 +26,9 @@ struct LitVariant;
 ShaderProgramSource LitShaderSource(GlslDialect dialect, const LitVariant& variant);
 // The flat-coloured (Plain) lit program.
 ShaderProgramSource LitShaderSource(GlslDialect dialect, bool shadows = false);
+// The lit program for skinned figures: each vertex moved by up to two of MAX_BONES bone
+// matrices and coloured from the figure's palette by its slot; lit and fogged as the lit program.
+ShaderProgramSource SkinnedLitShaderSource(GlslDialect dialect, bool shadows = false);
 // Depth only, for the sun's shadow map.
 ShaderProgramSource ShadowDepthShaderSource(GlslDialect dialect);
 // One triangle over the screen at the far plane: gradient, sun disc and glow, horizon haze.

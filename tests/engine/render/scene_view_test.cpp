@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/animation/animator.h"
-#include "platform/engine/render/figure_pose.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/render/scene_view.h"
 #include "tests/support/runtime_fixture.h"
@@ -86,32 +85,12 @@ TEST_F(SceneViewTest, FigureTakesItsAnimatorStateElseWalksOrRunsByItsSpeed) {
   EXPECT_EQ(walker.ShownState(), engine::FigureState::Run);
   walker.state = engine::FigureState::Dead;
   EXPECT_EQ(walker.ShownState(), engine::FigureState::Dead);
-  EXPECT_EQ(engine::GatherSceneView(runtime(), 1).items.size(), 12u);  // six parts each
-}
-
-TEST(FigurePose, GaitsSwingLegsOppositeAndTheDeadLieDown) {
-  auto legPitch = [](const std::vector<engine::PosedPart>& parts, engine::FigurePart which) {
-    for (const auto& p : parts) {
-      if (p.part == which) return engine::EulerAngles(p.rotation).x;
-    }
-    return -1.0f;
-  };
-  auto signedPitch = [](float degrees) { return degrees > 180 ? degrees - 360 : degrees; };
-  const auto walk = engine::PoseFigure(engine::FigureState::Walk, 1.8f, 0.25f);
-  const float left = signedPitch(legPitch(walk, engine::FigurePart::LeftLeg));
-  const float right = signedPitch(legPitch(walk, engine::FigurePart::RightLeg));
-  EXPECT_GT(std::abs(left), 10);
-  EXPECT_NEAR(left, -right, 1e-3);
-  const auto run = engine::PoseFigure(engine::FigureState::Run, 1.8f, 0.15f);
-  EXPECT_GT(std::abs(signedPitch(legPitch(run, engine::FigurePart::LeftLeg))), std::abs(left));
-  for (const auto& p : engine::PoseFigure(engine::FigureState::Dead, 1.8f, 0)) {
-    EXPECT_LT((p.pivot + p.rotation * p.centre).y, 0.5f) << static_cast<int>(p.part);
-  }
-  for (const auto& p : engine::PoseFigure(engine::FigureState::Idle, 1.8f, 0)) {
-    if (p.part == engine::FigurePart::Head) {
-      EXPECT_GT((p.pivot + p.rotation * p.centre).y, 1.5f);
-    }
-  }
+  // Each figure is one skinned draw with a bone matrix per joint, and a blob under it.
+  const engine::SceneView view = engine::GatherSceneView(runtime(), 1);
+  EXPECT_TRUE(view.items.empty());
+  ASSERT_EQ(view.figures.size(), 2u);
+  EXPECT_EQ(view.figures[0].skin.size(), static_cast<size_t>(engine::kSoldierBoneCount));
+  EXPECT_EQ(view.blobs.size(), 2u);
 }
 
 }  // namespace
