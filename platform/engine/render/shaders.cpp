@@ -108,7 +108,11 @@ void main() {
     float falloff = (1.0 - x * x) * (1.0 - x * x);
     light += uFlashColor[i] * falloff * max(dot(n, toFlash / max(dist, 1e-4)), 0.0);
   }
-  vec3 colour = SurfaceAlbedo(uColor.rgb) * light;
+#ifdef SKINNED
+  // Figures never sink below a floor of light, so a side's colours still read at night.
+  light = max(light, vec3(FIGURE_MIN_LIGHT));
+#endif
+  vec3 colour = SurfaceAlbedo(BASE_COLOR.rgb) * light;
   if (uFogColor.w > 0.5) {
     float d = length(vWorldPosition - uCameraPosition);
     float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);

@@ -47,18 +47,10 @@ TEST_F(SurfaceKindsTest, ASceneKindsReachTheItemsAndEachKindIsOneBatchInFirstSee
   const engine::SceneView view = engine::GatherSceneView(runtime(), 1.5f);
   std::multiset<SurfaceKind> fromMeshes, onItems;
   for (engine::MeshRenderer* mesh : runtime().FindObjectsOfType<engine::MeshRenderer>()) fromMeshes.insert(mesh->surface);
-  size_t figureParts = 0;
-  for (const engine::DrawItem& item : view.items) {
-    // The figure's parts are the items no mesh renderer made: drawn flat.
-    if (item.shadow == engine::ShadowCasting::None) {
-      EXPECT_EQ(item.surface, SurfaceKind::Plain);
-      ++figureParts;
-    } else {
-      onItems.insert(item.surface);
-    }
-  }
-  EXPECT_GT(figureParts, 0u);
+  for (const engine::DrawItem& item : view.items) onItems.insert(item.surface);
   EXPECT_EQ(onItems, fromMeshes);
+  // The figure is drawn by the skinned program of its own, never one of the surface batches.
+  EXPECT_EQ(view.figures.size(), 1u);
 
   const auto batches = engine::PlanLitBatches(view, true, true);
   std::map<SurfaceKind, size_t> itemsOfKind;
@@ -83,7 +75,7 @@ TEST_F(SurfaceKindsTest, ASceneKindsReachTheItemsAndEachKindIsOneBatchInFirstSee
   EXPECT_EQ(drawn, view.items.size());
   EXPECT_EQ(itemsOfKind[SurfaceKind::Planks], 2u);
   EXPECT_EQ(itemsOfKind[SurfaceKind::Ground], 1u);
-  EXPECT_EQ(itemsOfKind[SurfaceKind::Plain], figureParts + 1);
+  EXPECT_EQ(itemsOfKind[SurfaceKind::Plain], 1u);
 }
 
 TEST_F(SurfaceKindsTest, WithMaterialsOffEveryItemTakesTheFlatProgramOfItsShadows) {
