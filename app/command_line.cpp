@@ -23,10 +23,12 @@ bool ParseNumber(const std::string& text, T& out) {
     if (errno == ERANGE || stop != end) return false;
     out = value;
     return true;
-  }
+  } else
 #endif
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  {
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+  }
 }
 // Options that would be ignored in the run asked for: said, rather than silently dropped. A
 // windowed run without --autoplay may start a mission with --level, so only a headless one

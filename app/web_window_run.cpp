@@ -4,12 +4,17 @@
 // stay alive for as long as the page plays.
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "app/window_run.h"
+#include "game/saved_keys.h"
+#include "platform/engine/ui/widgets.h"
+#include "platform/touch/touch_controls.h"
 #include "platform/window/game_window.h"
 
 namespace app {
@@ -19,11 +24,32 @@ bool DisplayAvailable() { return true; }
 namespace {
 
 struct BrowserLoop {
+  engine::Runtime* runtime = nullptr;
   std::unique_ptr<window::GameWindow> game;
   const Options* options = nullptr;
   int* framesRun = nullptr;
   std::chrono::steady_clock::time_point last;
+  // The game's own part of each frame (the one-frame call, without the browser's compositing
+  // and the GPU's wait), smoothed: what the page's bench reads.
+  double gameMs = 0;
 };
+
+BrowserLoop& Loop() {
+  static BrowserLoop loop;  // kept for the page's lifetime: the main loop outlives main's call
+  return loop;
+}
+
+engine::Vec2 CanvasSize() {
+  int w = 0, h = 0;
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::string RectJson(const engine::Vec2& min, const engine::Vec2& max) {
+  char text[160];
+  std::snprintf(text, sizeof text, "{\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}", min.x, min.y, max.x, max.y);
+  return text;
+}
 
 void OneFrame(void* arg) {
   auto& loop = *static_cast<BrowserLoop*>(arg);
@@ -33,6 +59,8 @@ void OneFrame(void* arg) {
   loop.last = now;
   if (seconds <= 0) seconds = loop.options->frameTime;
   const bool going = loop.game->Frame(seconds);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count();
+  loop.gameMs += (ms - loop.gameMs) * 0.05;
   ++*loop.framesRun;
   if (!going || (loop.options->framesGiven && *loop.framesRun >= loop.options->frames)) {
     emscripten_cancel_main_loop();
@@ -43,8 +71,8 @@ void OneFrame(void* arg) {
 }  // namespace
 
 WindowRunResult RunInWindow(engine::Runtime& runtime, const Options& options, int& framesRun, std::string& error) {
-  // Kept for the page's lifetime: the main loop below outlives this call's frame.
-  static BrowserLoop loop;
+  BrowserLoop& loop = Loop();
+  loop.runtime = &runtime;
   loop.game = window::GameWindow::Open(runtime, error);
   if (!loop.game) return WindowRunResult::NoWindow;
   loop.game->KeepFrames(false);
@@ -58,3 +86,50 @@ WindowRunResult RunInWindow(engine::Runtime& runtime, const Options& options, in
 }
 
 }  // namespace app
+
+// What the page (its smoke test and bench) asks the running game, in drawable pixels: plain
+// JSON, read on the page's thread between frames.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* sf_probe_state() {
+  static std::string json;
+  app::BrowserLoop& loop = app::Loop();
+  if (!loop.runtime) return "{}";
+  char text[256];
+  std::snprintf(text, sizeof text, "{\"coins\":%d,\"frames\":%d,\"gameMs\":%.3f,\"savingElsewhere\":%s,",
+                loop.runtime->keys().GetInt(game::keys::kGameCurrency), loop.framesRun ? *loop.framesRun : 0, loop.gameMs,
+                loop.runtime->savingElsewhere() ? "true" : "false");
+  json = std::string(text) + "\"scene\":\"" + loop.runtime->activeSceneName() + "\"";
+  // In a mission, where the player stands (the smoke test's check that a move moved him).
+  if (const engine::SceneObject* player = loop.runtime->Find("Player"); player && player->activeInHierarchy()) {
+    const engine::Vec3 at = player->transform().position();
+    std::snprintf(text, sizeof text, ",\"player\":[%.3f,%.3f,%.3f]", at.x, at.y, at.z);
+    json += text;
+  }
+  json += "}";
+  return json.c_str();
+}
+
+// The rectangle of a widget on screen ("Canvas/PlayButton"), or "" when it is not showing.
+EMSCRIPTEN_KEEPALIVE const char* sf_probe_widget(const char* path) {
+  static std::string json;
+  app::BrowserLoop& loop = app::Loop();
+  json.clear();
+  if (!loop.runtime) return "";
+  const engine::SceneObject* object = loop.runtime->Find(path);
+  if (!object || !object->activeInHierarchy()) return "";
+  const engine::UiRect* rect = object->GetComponent<engine::UiRect>();
+  if (!rect) return "";
+  const engine::UiRect::Rect r = rect->ScreenRect(app::CanvasSize());
+  json = app::RectJson(r.min, r.max);
+  return json.c_str();
+}
+
+// Where the touch stick sits (its centre, radius in x1).
+EMSCRIPTEN_KEEPALIVE const char* sf_probe_stick() {
+  static std::string json;
+  const touch::OnScreenLayout layout = touch::LayOutOnScreenControls(app::CanvasSize());
+  json = app::RectJson(layout.stickCentre, {layout.stickCentre.x + layout.stickRadius, layout.stickCentre.y});
+  return json.c_str();
+}
+}

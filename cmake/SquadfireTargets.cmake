@@ -3,17 +3,17 @@
 set(SF_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 
 function(sf_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Wno-missing-field-initializers)
   if(EMSCRIPTEN)
     # Threads (a -pthread link refuses objects without atomics) and exceptions, which emscripten
     # leaves off by default: the bake and the loaders catch them.
     target_compile_options(${target} PRIVATE -pthread -fexceptions)
-    # EM_ASM's $0 arguments, and libc++ 13's coroutine types, which live under std::experimental
+    # After the warnings above: EM_ASM's $0 arguments, and libc++ 13's coroutine types, which live under std::experimental
     # (see routine.h), are the toolchain's own way; its warnings about them say nothing to us.
     target_compile_options(${target} PRIVATE -Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine)
     target_link_options(${target} PRIVATE -pthread -fexceptions)
   endif()
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                           -Wno-missing-field-initializers)
   if(SF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

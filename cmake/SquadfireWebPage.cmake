@@ -20,7 +20,7 @@ function(sf_web_page target)
     "-sPTHREAD_POOL_SIZE=${SF_WEB_THREADS}"
     -sINITIAL_MEMORY=268435456 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
     -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall','UTF8ToString']"
     -sMODULARIZE=0 -sINVOKE_RUN=1
     "SHELL:--preload-file ${SF_SOURCE_ROOT}/content@/content"
     "SHELL:--preload-file ${SF_LIBRARY_CONTENT_DIR}@/library"

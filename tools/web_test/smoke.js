@@ -9,6 +9,17 @@ const desktop = { width: 1280, height: 720 };
 const phone = { width: 915, height: 412, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 const gameplay = 'ShootingAlly';
 
+// How far the player went on the ground between two probe states, in metres.
+function walked(from, to) {
+  if (!from.player || !to.player) throw new Error('no player in the mission: ' + JSON.stringify(to));
+  return Math.hypot(to.player[0] - from.player[0], to.player[2] - from.player[2]);
+}
+
+// With SF_WEB_SHOTS=<folder>, a screenshot of each step worth looking at.
+async function shot(page, name) {
+  if (process.env.SF_WEB_SHOTS) await page.screenshot({ path: require('path').join(process.env.SF_WEB_SHOTS, name + '.png') });
+}
+
 function noPageErrors(page) {
   if (page.errors.length) throw new Error('page errors: ' + page.errors.join(' | '));
 }
@@ -64,12 +75,17 @@ async function desktopRun(url) {
     noPageErrors(second);
     await second.close();
 
+    await shot(page, 'desktop-menu');
     await toMission(page, false);
+    await sleep(2000);
+    const standing = await state(page);
     await page.focus('#canvas');
     await page.keyboard.down('w');
     await sleep(1500);
     await page.keyboard.up('w');
-    await waitFor(page, 'frames in the mission', (s) => s.scene === gameplay && s.frames > 0, 10);
+    const moved = await state(page);
+    await shot(page, 'desktop-mission');
+    if (walked(standing, moved) < 0.5) throw new Error('W did not walk the player: ' + walked(standing, moved).toFixed(2) + ' m');
     if (!meshBaked(page) && !meshFromCache(page)) throw new Error('no navigation mesh line in the mission');
     noPageErrors(page);
 
@@ -93,7 +109,8 @@ async function phoneRun(url) {
     await inScene(page, 'MainMenu', 60);
     await toMission(page, true);
     // A push of the stick: a finger down on it, moved up, held, lifted.
-    await sleep(1000);
+    await sleep(2000);
+    const standing = await state(page);
     const at = await stick(page);
     const cdp = await page.target().createCDPSession();
     const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', {
@@ -105,8 +122,11 @@ async function phoneRun(url) {
       await sleep(50);
     }
     await sleep(1000);
+    const moved = await state(page);
+    await shot(page, 'phone-mission');
     await touch('touchEnd', 0, 0);
-    await waitFor(page, 'the mission going on', (s) => s.scene === gameplay, 5);
+    if (moved.scene !== gameplay) throw new Error('the mission ended under the stick: ' + JSON.stringify(moved));
+    if (walked(standing, moved) < 0.5) throw new Error('the stick did not walk the player: ' + walked(standing, moved).toFixed(2) + ' m');
     noPageErrors(page);
   } finally {
     await close();
