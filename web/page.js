@@ -180,10 +180,10 @@
   }
 
   // A phone: the first tap asks for fullscreen and landscape (a refusal is fine: the game plays
-  // in the page as it is).
+  // in the page as it is). On pointerup: for a finger, that is the event a browser lets ask.
   function askForFullscreenOnFirstTouch() {
     let asked = false;
-    canvas.addEventListener('pointerdown', (event) => {
+    canvas.addEventListener('pointerup', (event) => {
       if (asked || event.pointerType !== 'touch') return;
       asked = true;
       const root = document.documentElement;
@@ -239,6 +239,8 @@
         Module.addRunDependency('saved-data');
         FS.syncfs(true, (error) => {
           if (error) showNotice('Saved data could not be read (' + error + '): this visit starts afresh.');
+          // A hook for the bench, which starts the game with settings of its own.
+          if (window.sfBeforeGame) window.sfBeforeGame(FS);
           Module.removeRunDependency('saved-data');
         });
       }],
@@ -254,9 +256,34 @@
     document.body.appendChild(script);
   }
 
+  // The game's sound plays through Web Audio contexts, which a browser starts suspended until
+  // the player touches the page. The runtime resumes them on the first touchstart, which phone
+  // browsers do not count as a gesture; so every context made is kept, and each gesture that
+  // counts (a finger lifted, a click, a key) resumes those still suspended.
+  function startSoundOnGestures() {
+    const Original = window.AudioContext || window.webkitAudioContext;
+    if (!Original) return;
+    const contexts = [];
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        contexts.push(this);
+      }
+    };
+    const resume = () => {
+      for (const context of contexts) {
+        if (context.state === 'suspended') context.resume().catch(() => {});
+      }
+    };
+    for (const type of ['pointerup', 'touchend', 'mousedown', 'keydown']) {
+      document.addEventListener(type, resume, { capture: true, passive: true });
+    }
+  }
+
   window.addEventListener('error', (event) => {
     if (event.message) showMessage('The game stopped: ' + event.message);
   });
   askForFullscreenOnFirstTouch();
+  startSoundOnGestures();
   start();
 })();

@@ -41,8 +41,11 @@ async function launch() {
 }
 
 // Opens a page that records the game's lines and the page's errors.
-async function open(browser, url, viewport) {
+// `beforeGame` (optional) runs in the page on the game's file system once the saved data is read
+// and before the game starts: the bench writes its graphics settings there.
+async function open(browser, url, viewport, beforeGame) {
   const page = await browser.newPage();
+  if (beforeGame) await page.evaluateOnNewDocument(`window.sfBeforeGame = ${beforeGame}`);
   await page.setViewport(viewport);
   page.lines = [];
   page.errors = [];
@@ -113,4 +116,17 @@ async function press(page, widget, { touch = false, seconds = 30 } = {}) {
   }
 }
 
-module.exports = { serve, launch, open, sleep, state, waitFor, inScene, press, stick, widgetCentre };
+const gameplay = 'ShootingAlly';
+
+// From the main menu into level 0's mission, as a player taps the way.
+async function toMission(page, touch) {
+  await press(page, 'Canvas/PlayButton', { touch });
+  await inScene(page, 'gunstore');
+  await press(page, 'Canvas/NextButton', { touch });
+  await inScene(page, 'LevelSelection');
+  await press(page, 'Canvas/Levels/Lv0', { touch });
+  await press(page, 'Canvas/PlayButton', { touch });
+  await inScene(page, gameplay, 90);
+}
+
+module.exports = { gameplay, toMission, serve, launch, open, sleep, state, waitFor, inScene, press, stick, widgetCentre };

@@ -3,11 +3,10 @@
 // and exits non-zero on any failure.
 'use strict';
 
-const { serve, launch, open, sleep, state, waitFor, inScene, press, stick } = require('./common');
+const { serve, launch, open, sleep, state, waitFor, inScene, press, stick, toMission, gameplay } = require('./common');
 
 const desktop = { width: 1280, height: 720 };
 const phone = { width: 915, height: 412, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
-const gameplay = 'ShootingAlly';
 
 // How far the player went on the ground between two probe states, in metres.
 function walked(from, to) {
@@ -38,16 +37,6 @@ async function watchVideoForCoins(page, before) {
     await sleep(500);
   }
   throw new Error('no coins for the video: ' + JSON.stringify(await state(page)));
-}
-
-async function toMission(page, touch) {
-  await press(page, 'Canvas/PlayButton', { touch });
-  await inScene(page, 'gunstore');
-  await press(page, 'Canvas/NextButton', { touch });
-  await inScene(page, 'LevelSelection');
-  await press(page, 'Canvas/Levels/Lv0', { touch });
-  await press(page, 'Canvas/PlayButton', { touch });
-  await inScene(page, gameplay, 90);
 }
 
 const meshFromCache = (page) => page.lines.some((l) => /navigation: mesh of scene .* read from the cache/.test(l));
