@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/window_run.h"
@@ -23,15 +24,32 @@ bool DisplayAvailable() { return true; }
 
 namespace {
 
+// Times the runtime's own frame (scripts, physics, navigation, sound), from the services'
+// frame start to their frame end; added last, so its end comes after every other service's.
+class RuntimeFrameTimer : public engine::EngineService {
+ public:
+  const char* name() const override { return "RuntimeFrameTimer"; }
+  void BeforeFrame(engine::Runtime&) override { start_ = std::chrono::steady_clock::now(); }
+  void AfterFrame(engine::Runtime&) override {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    smoothedMs += (ms - smoothedMs) * 0.05;
+  }
+  double smoothedMs = 0;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
 struct BrowserLoop {
   engine::Runtime* runtime = nullptr;
   std::unique_ptr<window::GameWindow> game;
   const Options* options = nullptr;
   int* framesRun = nullptr;
   std::chrono::steady_clock::time_point last;
-  // The game's own part of each frame (the one-frame call, without the browser's compositing
-  // and the GPU's wait), smoothed: what the page's bench reads.
+  // Smoothed, for the page's bench: the whole one-frame call (the runtime's frame, the drawing
+  // and whatever the GL calls wait for), and the runtime's frame alone.
   double gameMs = 0;
+  RuntimeFrameTimer* runtimeTimer = nullptr;
 };
 
 BrowserLoop& Loop() {
@@ -73,6 +91,7 @@ void OneFrame(void* arg) {
 WindowRunResult RunInWindow(engine::Runtime& runtime, const Options& options, int& framesRun, std::string& error) {
   BrowserLoop& loop = Loop();
   loop.runtime = &runtime;
+  loop.runtimeTimer = runtime.AddService(std::make_unique<RuntimeFrameTimer>());
   loop.game = window::GameWindow::Open(runtime, error);
   if (!loop.game) return WindowRunResult::NoWindow;
   loop.game->KeepFrames(false);
@@ -96,9 +115,10 @@ EMSCRIPTEN_KEEPALIVE const char* sf_probe_state() {
   app::BrowserLoop& loop = app::Loop();
   if (!loop.runtime) return "{}";
   char text[256];
-  std::snprintf(text, sizeof text, "{\"coins\":%d,\"frames\":%d,\"gameMs\":%.3f,\"savingElsewhere\":%s,",
+  std::snprintf(text, sizeof text,
+                "{\"coins\":%d,\"frames\":%d,\"gameMs\":%.3f,\"runtimeMs\":%.3f,\"savingElsewhere\":%s,",
                 loop.runtime->keys().GetInt(game::keys::kGameCurrency), loop.framesRun ? *loop.framesRun : 0, loop.gameMs,
-                loop.runtime->savingElsewhere() ? "true" : "false");
+                loop.runtimeTimer ? loop.runtimeTimer->smoothedMs : 0.0, loop.runtime->savingElsewhere() ? "true" : "false");
   json = std::string(text) + "\"scene\":\"" + loop.runtime->activeSceneName() + "\"";
   // In a mission, where the player stands (the smoke test's check that a move moved him).
   if (const engine::SceneObject* player = loop.runtime->Find("Player"); player && player->activeInHierarchy()) {

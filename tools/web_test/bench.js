@@ -37,7 +37,7 @@ async function measure(page) {
     requestAnimationFrame(tick);
   }), seconds);
   const game = await state(page);
-  return { fps, gameMs: game.gameMs };
+  return { fps, gameMs: game.gameMs, runtimeMs: game.runtimeMs };
 }
 
 function gzipped(file) {
@@ -66,19 +66,22 @@ async function main() {
         await sleep(3000);
         const mission = await measure(page);
         rows.push({ view: view.name, preset, menuSeconds, menu, mission });
-        console.log(`bench: ${view.name} ${preset}: menu ${menu.fps.toFixed(1)} fps (game ${menu.gameMs.toFixed(2)} ms), ` +
-          `mission ${mission.fps.toFixed(1)} fps (game ${mission.gameMs.toFixed(2)} ms), main menu after ${menuSeconds.toFixed(1)} s`);
+        console.log(`bench: ${view.name} ${preset}: menu ${menu.fps.toFixed(1)} fps (frame call ${menu.gameMs.toFixed(2)} ms, ` +
+          `runtime ${menu.runtimeMs.toFixed(2)} ms), mission ${mission.fps.toFixed(1)} fps (frame call ` +
+          `${mission.gameMs.toFixed(2)} ms, runtime ${mission.runtimeMs.toFixed(2)} ms), main menu after ${menuSeconds.toFixed(1)} s`);
       } finally {
         await close();
       }
     }
   }
   server.stop();
-  console.log('\n| view (SwiftShader) | preset | menu fps | menu game ms | mission fps | mission game ms | main menu after |');
+  console.log('\n| view (SwiftShader) | preset | menu fps | menu: frame call / runtime ms | mission fps | ' +
+    'mission: frame call / runtime ms | main menu after |');
   console.log('|---|---|---|---|---|---|---|');
   for (const r of rows) {
-    console.log(`| ${r.view} | ${r.preset} | ${r.menu.fps.toFixed(1)} | ${r.menu.gameMs.toFixed(2)} | ` +
-      `${r.mission.fps.toFixed(1)} | ${r.mission.gameMs.toFixed(2)} | ${r.menuSeconds.toFixed(1)} s |`);
+    console.log(`| ${r.view} | ${r.preset} | ${r.menu.fps.toFixed(1)} | ${r.menu.gameMs.toFixed(1)} / ` +
+      `${r.menu.runtimeMs.toFixed(2)} | ${r.mission.fps.toFixed(1)} | ${r.mission.gameMs.toFixed(1)} / ` +
+      `${r.mission.runtimeMs.toFixed(2)} | ${r.menuSeconds.toFixed(1)} s |`);
   }
 }
 
