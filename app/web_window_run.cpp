@@ -82,7 +82,11 @@ void OneFrame(void* arg) {
   ++*loop.framesRun;
   if (!going || (loop.options->framesGiven && *loop.framesRun >= loop.options->frames)) {
     emscripten_cancel_main_loop();
-    std::printf("scene=ended frames=%d\n", *loop.framesRun);
+    std::printf("scene=%s frames=%d\n", loop.runtime->activeSceneName().c_str(), *loop.framesRun);
+    // A tab cannot close itself: the page says the game has ended (its EXIT button, say).
+    EM_ASM({
+      if (Module["onGameEnded"]) Module["onGameEnded"]();
+    });
   }
 }
 

@@ -249,6 +249,7 @@
         watchStart();
       },
       onAbort: (what) => showMessage('The game stopped: ' + what),
+      onGameEnded: () => showMessage('The game has ended. Reload the page to play again.'),
     };
     const script = document.createElement('script');
     script.src = 'squadfire.js';

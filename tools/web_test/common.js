@@ -73,7 +73,10 @@ async function waitFor(page, what, test, seconds = 60) {
     if (last && test(last)) return last;
     await sleep(200);
   }
+  // The page's own message, when it shows one, says why (not isolated, no WebGL 2, a crash).
+  const said = await page.$eval('#message', (e) => (e.hidden ? '' : e.textContent)).catch(() => '');
   throw new Error('waited ' + seconds + ' s for ' + what + '; last state ' + JSON.stringify(last) +
+    (said ? '; the page says: ' + said : '') +
     (page.errors.length ? '; page errors: ' + page.errors.join(' | ') : ''));
 }
 

@@ -122,6 +122,23 @@ async function phoneRun(url) {
   }
 }
 
+// The menu's EXIT: a tab cannot close itself, so the page says the game has ended.
+async function exitRun(url) {
+  const { browser, close } = await launch();
+  try {
+    const page = await open(browser, url, desktop);
+    await inScene(page, 'MainMenu', 60);
+    await press(page, 'Canvas/ExitButton');
+    await press(page, 'Canvas/ExitPanel/YesButton');
+    await page.waitForSelector('#message:not([hidden])', { timeout: 20000 });
+    const text = await page.$eval('#message', (e) => e.textContent);
+    if (!text.includes('The game has ended')) throw new Error('the page said: ' + text);
+    noPageErrors(page);
+  } finally {
+    await close();
+  }
+}
+
 // Without the isolation headers the page says why it cannot start.
 async function notIsolatedRun(url) {
   const { browser, close } = await launch();
@@ -141,6 +158,7 @@ async function main() {
   const cases = [
     ['desktop 1280x720, mouse and keys', () => desktopRun(isolated.url)],
     ['phone landscape 915x412, touch', () => phoneRun(isolated.url)],
+    ['EXIT on the menu: the page says the game has ended', () => exitRun(isolated.url)],
     ['served without isolation: the page says so', () => notIsolatedRun(plain.url)],
   ];
   let passed = 0;
