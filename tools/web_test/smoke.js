@@ -76,6 +76,10 @@ async function desktopRun(url) {
     await shot(page, 'desktop-mission');
     if (walked(standing, moved) < 0.5) throw new Error('W did not walk the player: ' + walked(standing, moved).toFixed(2) + ' m');
     if (!meshBaked(page) && !meshFromCache(page)) throw new Error('no navigation mesh line in the mission');
+    // The battle music is not in the first download: the page fetches it once a menu is up.
+    for (const track of ['music_battle1.ogg', 'music_battle2.ogg']) {
+      if (!page.lines.some((l) => l.includes('music ' + track + ' ready'))) throw new Error(track + ' was never fetched');
+    }
     noPageErrors(page);
 
     // The second visit reads the navigation meshes from the saved cache.
