@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace app {
 
@@ -9,8 +12,23 @@ namespace {
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
+#if !defined(__cpp_lib_to_chars)
+  // The browser build's libc++ 13 reads only integers with from_chars: a float goes through
+  // strtof, held to what from_chars takes (no leading space or plus sign; the C locale there).
+  if constexpr (std::is_floating_point_v<T>) {
+    if (text.empty() || text.front() == ' ' || text.front() == '+' || text.front() == '\t') return false;
+    char* stop = nullptr;
+    errno = 0;
+    const T value = static_cast<T>(std::strtod(text.c_str(), &stop));
+    if (errno == ERANGE || stop != end) return false;
+    out = value;
+    return true;
+  } else
+#endif
+  {
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+  }
 }
 // Options that would be ignored in the run asked for: said, rather than silently dropped. A
 // windowed run without --autoplay may start a mission with --level, so only a headless one

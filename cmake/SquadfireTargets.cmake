@@ -5,6 +5,15 @@ set(SF_SOURCE_ROOT "${PROJECT_SOURCE_DIR}")
 function(sf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wno-missing-field-initializers)
+  if(EMSCRIPTEN)
+    # Threads (a -pthread link refuses objects without atomics) and exceptions, which emscripten
+    # leaves off by default: the bake and the loaders catch them.
+    target_compile_options(${target} PRIVATE -pthread -fexceptions)
+    # After the warnings above: EM_ASM's $0 arguments, and libc++ 13's coroutine types, which live under std::experimental
+    # (see routine.h), are the toolchain's own way; its warnings about them say nothing to us.
+    target_compile_options(${target} PRIVATE -Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine)
+    target_link_options(${target} PRIVATE -pthread -fexceptions)
+  endif()
   if(SF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -24,6 +33,28 @@ function(sf_target_defaults target)
   endif()
 endfunction()
 
+# A folder's web_<name>.cpp is the browser build's version of its <name>.cpp (or a file of its
+# own, without a native twin): the browser build takes it in place of the native one, the native
+# build leaves it out.
+function(sf_pick_web_sources list_var)
+  set(picked)
+  set(all ${${list_var}})
+  foreach(source ${all})
+    get_filename_component(dir "${source}" DIRECTORY)
+    get_filename_component(name "${source}" NAME)
+    if(name MATCHES "^web_")
+      if(EMSCRIPTEN)
+        list(APPEND picked "${source}")
+      endif()
+    elseif(EMSCRIPTEN AND EXISTS "${dir}/web_${name}")
+      # replaced by its web twin
+    else()
+      list(APPEND picked "${source}")
+    endif()
+  endforeach()
+  set(${list_var} ${picked} PARENT_SCOPE)
+endfunction()
+
 # sf_library(NAME DIR <folder> DEPS <targets...>): one static library from every .cpp in a folder.
 function(sf_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
@@ -32,6 +63,7 @@ function(sf_library name)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   file(GLOB headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
+  sf_pick_web_sources(sources)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${SF_SOURCE_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

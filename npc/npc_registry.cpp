@@ -1,7 +1,7 @@
 #include "npc/npc_registry.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -359,8 +359,16 @@ class NPCRegistry::SearchGrid {
 namespace {
 
 // std::nextafter(distance, infinity) for a distance (a square root: never negative, never -0),
-// without the library call.
-float NextFloatAbove(float distance) { return std::bit_cast<float>(std::bit_cast<uint32_t>(distance) + 1); }
+// without the library call. Copied through memcpy, which every standard library has (the browser
+// build's has no std::bit_cast).
+float NextFloatAbove(float distance) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &distance, sizeof bits);
+  ++bits;
+  float above = 0;
+  std::memcpy(&above, &bits, sizeof above);
+  return above;
+}
 
 // IsHostileFaction(faction, other) for one seeker, worked out once for each faction a search
 // meets: the search asks it of every agent in reach, its own side's included.

@@ -176,6 +176,9 @@ def write_manifest():
              "Files the build takes from Debian packages and ships with the game, one row each. The",
              "list is written by `tools/sound_library.py manifest` from `content/third_party.json`;",
              "`CC-BY-SA` files stay under their licence, edited copies included.", "",
+             "The browser build also ships the UI font in its data file: DejaVuSans.ttf from",
+             "fonts-dejavu-core (%s), by Bitstream, Inc. and the DejaVu authors, under the Bitstream" % package_version("fonts-dejavu-core"),
+             "Vera font licence (free to copy, bundle and redistribute), unchanged.", "",
              "| File | Source (package, version: file) | Author | Licence | Changed |", "|---|---|---|---|---|"]
     for row in rows:
         lines.append("| %s | %s %s: %s | %s | %s | %s |" % (row["file"], row["package"], row["version"], row["source"],

@@ -1,10 +1,24 @@
 #include "platform/window/pointer_router.h"
 
 #include <SDL_touch.h>
+#include <SDL_video.h>
 
 #include "platform/touch/touch_input.h"
 
 namespace window {
+namespace {
+
+// SDL reports the mouse in window points, the layout is in drawable pixels: they differ on a
+// high-density screen (a browser at a pixel ratio above 1, a scaled desktop).
+engine::Vec2 MousePoint(const SDL_MouseButtonEvent& button, const engine::Vec2& screen) {
+  int w = 0, h = 0;
+  if (SDL_Window* shown = SDL_GetWindowFromID(button.windowID)) SDL_GetWindowSize(shown, &w, &h);
+  const float sx = w > 0 ? screen.x / static_cast<float>(w) : 1.0f;
+  const float sy = h > 0 ? screen.y / static_cast<float>(h) : 1.0f;
+  return {static_cast<float>(button.x) * sx, static_cast<float>(button.y) * sy};
+}
+
+}  // namespace
 
 bool PointerRouter::PressAt(engine::Runtime& runtime, const engine::Vec2& point, const engine::Vec2& screen,
                             std::optional<Grab>& grab) {
@@ -33,7 +47,7 @@ bool PointerRouter::Handle(const SDL_Event& event, engine::Runtime& runtime, con
       if (event.button.which == SDL_TOUCH_MOUSEID || input.pointerLocked() || event.button.button != SDL_BUTTON_LEFT) {
         return false;
       }
-      const engine::Vec2 point{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+      const engine::Vec2 point = MousePoint(event.button, screen);
       if (PressAt(runtime, point, screen, mouseGrab_)) return true;
       // In live play a click into the view takes the pointer for mouse look (Esc gives it back);
       // anywhere else (a menu, a panel's gap) the click is nobody's and the pointer stays free.

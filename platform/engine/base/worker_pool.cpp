@@ -36,9 +36,14 @@ constexpr std::uint64_t Next(std::uint32_t loop, std::uint32_t item) {
 }  // namespace
 
 int UsableCores() {
+#ifdef __EMSCRIPTEN__
+  // The browser has no affinity mask; its own figure of cores is what the page may use.
+  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+#else
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? std::max(CPU_COUNT(&allowed), 1) : 1;
+#endif
 }
 
 WorkerPool& WorkerPool::Shared() {

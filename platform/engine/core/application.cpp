@@ -1,16 +1,11 @@
 #include "platform/engine/core/application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <thread>
 
 #include "platform/engine/base/log.h"
-
-extern char** environ;
+#include "platform/engine/core/link_handler.h"
 
 namespace engine {
 
@@ -53,20 +48,6 @@ bool Application::OpenLink(std::string_view link) {
 
 bool Application::SystemLinkOpener(const std::string& link) { return StartSystemLinkOpener(link).empty(); }
 
-std::string Application::StartSystemLinkOpener(const std::string& link) {
-  // The link is one argv entry: no shell ever sees it.
-  std::string program = "xdg-open";
-  std::vector<char*> argv{program.data(), const_cast<char*>(link.c_str()), nullptr};
-  pid_t child = 0;
-  if (const int code = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ); code != 0) {
-    return "the desktop's link opener " + program + " cannot be started (" + std::strerror(code) + ")";
-  }
-  // Reap it off the main thread: the frame must not wait for the desktop's handler.
-  std::thread([child] {
-    int status = 0;
-    waitpid(child, &status, 0);
-  }).detach();
-  return {};
-}
+std::string Application::StartSystemLinkOpener(const std::string& link) { return StartLinkHandler(link); }
 
 }  // namespace engine

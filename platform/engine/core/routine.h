@@ -10,7 +10,19 @@
 // g++ 12 destroys temporaries with destructors inside a co_await expression twice: name a
 // lambda, string or started routine first, then co_await the name.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's libc++ 13 has the coroutine library only under std::experimental; the
+// names this header uses are brought into std, where the compiler also looks for them.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <string>

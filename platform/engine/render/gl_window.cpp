@@ -25,7 +25,10 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::stri
     bool es;
   };
   const Attempt attempts[] = {
+#ifndef __EMSCRIPTEN__
+      // A browser would answer a core request with WebGL all the same, and GLSL 330 fails there.
       {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG, false},
+#endif
       {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, 0, true},
   };
   std::string lastError;
