@@ -27,7 +27,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from settings_panel import open_binding, settings_panel  # noqa: E402  (the shared panel)
 import scene_objects  # noqa: E402
-from gun_models import SHADOW_BLOB, view_model  # noqa: E402
+from gun_models import SHADOW_BLOB, SHADOW_NONE, view_model  # noqa: E402
 
 # Kill target per level number; the level controller's table holds the same numbers.
 KILL_TARGETS = [2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 15, 20, 21, 22, 23]
@@ -647,6 +647,26 @@ def prop_decor(kind, size, color):
     return []
 
 
+def ground_marks(place, spawn, rng):
+    """What breaks up a place's floor, drawn flat on it without colliders or shadows: a worn track
+    from the spawn towards the far side, and patches of lighter and darker ground (oil, sand, mud,
+    worn paving, by the place's colour) scattered over it."""
+    ground = THEMES[place]["ground"]
+    flat = 0.01
+    def mark(name, x, z, w, d, color, yaw=0):
+        return {"name": name, "position": [round(x, 2), 0.02, round(z, 2)], "rotation": [0, round(yaw, 1), 0],
+                "components": [{"type": "MeshRenderer", "shape": SHAPE_BOX, "color": color, "size": [round(w, 2), flat, round(d, 2)],
+                                "shadow": SHADOW_NONE, "surface": PLACE_SURFACES.get(place, SURFACE_CONCRETE)}]}
+    dx, dz = -spawn[0], 30 - spawn[2]  # to the middle of the far side
+    marks = [mark("Track", spawn[0] + dx / 2, spawn[2] + dz / 2, 3.2, math.hypot(dx, dz), shade(ground, 0.82),
+                  math.degrees(math.atan2(dx, dz)))]
+    for n in range(14):
+        size = rng.uniform(3, 9)
+        marks.append(mark("Patch%02d" % (n + 1), rng.uniform(-44, 44), rng.uniform(-38, 52), size, size * rng.uniform(0.5, 1.2),
+                          shade(ground, rng.choice((0.78, 0.86, 1.14, 1.22))), rng.uniform(0, 180)))
+    return {"name": "GroundMarks", "children": marks}
+
+
 def prop_object(p):
     size = p["size"]
     kind = p["name"].rstrip("0123456789")
@@ -780,6 +800,7 @@ def level_layout(level, target):
     children += level_npcs(level, path)
     children.append(ambience(place))
     children.append(place_look(place))
+    children.append(ground_marks(place, spawn, rng))
     return {"name": name, "active": False, "children": children}
 
 
