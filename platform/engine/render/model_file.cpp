@@ -30,6 +30,8 @@
 namespace engine {
 namespace {
 
+constexpr float kMaxModelMetres = 10000;
+
 // Every outside file "exists", so the loader asks to read it and the refusal says why.
 bool PassExists(const std::string&, void*) { return true; }
 std::string KeepPath(const std::string& path, void*) { return path; }
@@ -195,8 +197,9 @@ struct MeshBuilder {
       for (int k = 0; k < 3; ++k) {
         const size_t v = static_cast<size_t>(corners[t + static_cast<size_t>(k)]);
         p[k] = Vec3(transform * glm::vec4(positions.Float(v, 0), positions.Float(v, 1), positions.Float(v, 2), 1));
-        if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y) || !std::isfinite(p[k].z)) {
-          error = "a position is not a finite number";
+        // Beyond a few kilometres is no prop; near the float's limit, fitting would overflow.
+        if (!(glm::all(glm::lessThanEqual(glm::abs(p[k]), Vec3(kMaxModelMetres))))) {
+          error = "a position is not a number within " + std::to_string(static_cast<int>(kMaxModelMetres)) + " m";
           return false;
         }
       }
@@ -238,24 +241,25 @@ struct MeshBuilder {
   }
 };
 
-// Scales and moves the mesh so its bounds fill the unit box; a flat side stays flat.
+// Scales and moves the mesh so its bounds fill the unit box; a flat side stays flat. In double,
+// clamped: a small model far from its origin must not come out a hair past the box.
 void FitToUnitBox(PrimitiveMesh& mesh) {
-  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  glm::dvec3 low(std::numeric_limits<double>::max()), high(std::numeric_limits<double>::lowest());
   for (const MeshVertex& v : mesh.vertices) {
-    low = glm::min(low, v.position);
-    high = glm::max(high, v.position);
+    low = glm::min(low, glm::dvec3(v.position));
+    high = glm::max(high, glm::dvec3(v.position));
   }
-  const Vec3 centre = (low + high) * 0.5f;
-  const Vec3 extent = high - low;
-  Vec3 scale;
-  for (int i = 0; i < 3; ++i) scale[i] = extent[i] > 1e-6f ? 1.0f / extent[i] : 0.0f;
+  const glm::dvec3 centre = (low + high) * 0.5;
+  const glm::dvec3 extent = high - low;
+  glm::dvec3 scale;
+  for (int i = 0; i < 3; ++i) scale[i] = extent[i] > 1e-6 ? 1.0 / extent[i] : 0.0;
   for (MeshVertex& v : mesh.vertices) {
-    v.position = (v.position - centre) * scale;
+    v.position = Vec3(glm::clamp((glm::dvec3(v.position) - centre) * scale, -0.5, 0.5));
     // A stretched mesh's normals bend the other way.
     Vec3 n = v.normal;
-    for (int i = 0; i < 3; ++i) n[i] = extent[i] > 1e-6f ? n[i] * extent[i] : n[i];
+    for (int i = 0; i < 3; ++i) n[i] = extent[i] > 1e-6 ? n[i] * static_cast<float>(extent[i]) : n[i];
     const float length = glm::length(n);
-    v.normal = length > 0 ? n / length : Vec3(0, 1, 0);
+    v.normal = length > 0 && std::isfinite(length) ? n / length : Vec3(0, 1, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -120,6 +121,20 @@ TEST(ModelFile, TextAndBinaryFormsGiveTheSameMeshFittedToTheUnitBox) {
   }
 }
 
+// Found by the fuzz target: a model a few float steps across, away from its origin, came out a
+// hair past the box.
+TEST(ModelFile, ATinyModelAwayFromItsOriginStaysInsideTheBox) {
+  TestModel model(5.4e-6f);
+  model.document["nodes"][0]["translation"] = {0.5, 0.5, 0.5};
+  engine::PrimitiveMesh mesh;
+  std::string error;
+  ASSERT_TRUE(engine::ParseModel(model.Glb(), "models/far.glb", mesh, error)) << error;
+  float reach = 0;
+  for (const engine::MeshVertex& v : mesh.vertices) reach = std::max({reach, std::abs(v.position.x), std::abs(v.position.y), std::abs(v.position.z)});
+  EXPECT_LE(reach, 0.5f);
+  EXPECT_GT(reach, 0.49f) << "still fills the box";
+}
+
 struct Damage {
   const char* what;
   std::function<std::string()> bytes;
@@ -167,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                [] { return With([](json& d) { d["buffers"][0]["uri"] = "../../secret.bin"; }).Gltf(); }, "another file"},
         Damage{"points, no triangles",
                [] { return With([](json& d) { d["meshes"][0]["primitives"][0]["mode"] = 0; }).Glb(); }, "no triangles"},
+        Damage{"a position past the float's range once scaled",
+               [] { return With([](json& d) { d["nodes"][0]["scale"] = {1e38, 1e38, 1e38}; }).Glb(); },
+               "not a number within"},
         Damage{"node loop",
                [] { return With([](json& d) { d["nodes"][0]["children"] = {0}; }).Glb(); }, ":"},
         Damage{"mesh index out of range",
