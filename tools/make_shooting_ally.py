@@ -600,6 +600,9 @@ def prop_surface(name):
 # Props drawn round rather than square, inside the same box collider: the footprint a shooter
 # or the navigation mesh sees does not change.
 SHAPE_BOX, SHAPE_SPHERE, SHAPE_CAPSULE, SHAPE_CYLINDER = range(4)
+# Props drawn as a model from the content step's library (tools/obj_models.py), fitted to the
+# same box; where the library is not built, the box itself stands in.
+PROP_MODELS = {"Crate": "models/library/crate.glb", "Rock": "models/library/rock.glb"}
 PROP_SHAPES = {"Pillar": SHAPE_CYLINDER, "WaterTank": SHAPE_CYLINDER, "Bollard": SHAPE_CYLINDER,
                "Tree": SHAPE_CYLINDER, "Stack": SHAPE_CYLINDER}
 
@@ -674,6 +677,8 @@ def prop_object(p):
            "components": [{"type": "MeshRenderer", "shape": PROP_SHAPES.get(kind, SHAPE_BOX), "color": p["color"],
                            "size": size, "offset": [0, size[1] / 2, 0], "surface": prop_surface(p["name"])},
                           level_box(size, [0, size[1] / 2, 0])]}
+    if kind in PROP_MODELS:
+        obj["components"][0]["model"] = PROP_MODELS[kind]
     parts = prop_decor(kind, size, p["color"])
     if parts:
         obj["children"] = parts

@@ -24,7 +24,6 @@ CHANGED = "converted OBJ to GLB: positions and faces only (materials, texture co
 MODELS = {
     "crate.glb": "crate/crate.obj",
     "rock.glb": "rock1/rock1.obj",
-    "barrel.glb": "barrel/barrel.obj",
 }
 
 

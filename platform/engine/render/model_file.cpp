@@ -321,7 +321,8 @@ const PrimitiveMesh* ContentModel(Runtime& runtime, const std::string& relative)
   // Loaded once per run: scenes come and go, the files do not change under a running game.
   static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<PrimitiveMesh>> models;
-  const std::string key = runtime.contentDir().string() + '\n' + relative;
+  const auto& library = runtime.config().libraryContentDir;
+  const std::string key = runtime.contentDir().string() + '\n' + (library ? library->string() : "") + '\n' + relative;
   std::lock_guard lock(mutex);
   if (auto found = models.find(key); found != models.end()) return found->second.get();
   std::unique_ptr<PrimitiveMesh> mesh;
@@ -329,7 +330,7 @@ const PrimitiveMesh* ContentModel(Runtime& runtime, const std::string& relative)
   std::string error = ResolveContentPath(runtime.contentDir(), relative, resolved);
   // What the build's content step made from packages sits in the library folder.
   std::error_code ec;
-  if (const auto& library = runtime.config().libraryContentDir; library && error.empty() && !std::filesystem::exists(resolved, ec)) {
+  if (library && error.empty() && !std::filesystem::exists(resolved, ec)) {
     std::filesystem::path built;
     if (ResolveContentPath(*library, relative, built).empty() && std::filesystem::exists(built, ec)) resolved = built;
   }
