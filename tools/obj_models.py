@@ -112,7 +112,8 @@ def manifest_rows(version, licence_of_path, allowed):
         author = model_author(archive, member)
         rows.append({"file": "models/library/" + name, "package": PACKAGE, "version": version,
                      "source": "BlendSwap-CC-0.sh3f: " + ARCHIVE_PREFIX + member,
-                     "author": "; ".join(([author] if author else []) + holders), "licence": licence,
+                     # The model's creator; the library's compilers where the catalogue names none.
+                     "author": author or "; ".join(holders), "licence": licence,
                      "changed": CHANGED})
     return rows
 
