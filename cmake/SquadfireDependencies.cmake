@@ -19,4 +19,6 @@ endif()
 # stb's shared library (PNG writing).
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# glTF models: tinygltf, header-only (on the system nlohmann-json).
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

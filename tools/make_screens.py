@@ -187,20 +187,27 @@ def credit_lines():
     import os
     manifest = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "third_party.json")
     groups = {}
+    creators = {}
     for row in json.load(open(manifest, encoding="utf-8"))["files"]:
-        kind = "Music" if row["file"].startswith("sounds/library/music_") else "Sounds"
-        key = (kind, row["package"], row["author"], row["licence"])
+        kind = ("Music" if row["file"].startswith("sounds/library/music_") else
+                "Models" if row["file"].startswith("models/") else "Sounds")
+        # The models' creators on one line: a line per model would not fit the panel.
+        author = "models" if kind == "Models" else row["author"]
+        key = (kind, row["package"], author, row["licence"])
         groups[key] = groups.get(key, 0) + 1
+        if kind == "Models":
+            creators.setdefault(key, []).append(row["author"].split("; ")[0])
     lines = []
     for (kind, package, author, licence), count in sorted(groups.items()):
         lines.append("%s: %d files from %s, %s" % (kind, count, package, licence.replace("-", " ")))
-        lines.append(author)
+        key = (kind, package, author, licence)
+        lines.append(", ".join(sorted(set(creators[key]))) + " (BlendSwap)" if key in creators else author)
     return lines + ["Every file, its source and changes: THIRD_PARTY.md"]
 
 
 def credits_panel():
     """CREDITS: who made the sounds and music the game ships, from the manifest."""
-    lines = [label("Line%d" % i, text, (1180, 36), (0, 120 - i * 44 - (i // 2) * 8), font=19 if i % 2 else 22)
+    lines = [label("Line%d" % i, text, (1180, 36), (0, 120 - i * 38 - (i // 2) * 6), font=19 if i % 2 else 22)
              for i, text in enumerate(credit_lines())]
     closer = {"type": "PanelCloser", "hide": ["Canvas/CreditsPanel"], "show": ["Canvas/DragArea"]}
     result = panel("CreditsPanel", "CREDITS", lines + [

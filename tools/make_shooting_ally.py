@@ -27,7 +27,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from settings_panel import open_binding, settings_panel  # noqa: E402  (the shared panel)
 import scene_objects  # noqa: E402
-from gun_models import WEAPON_NAMES, view_model  # noqa: E402
+from gun_models import SHADOW_BLOB, SHADOW_NONE, WEAPON_NAMES, view_model  # noqa: E402
 from soldier_figure import ALLY_GUN, ENEMY_GUN, figure, gun_rack, held_gun  # noqa: E402
 
 # Kill target per level number; the level controller's table holds the same numbers.
@@ -360,10 +360,65 @@ KEPT_LANES = {
     4: [(-22, -34, 22, -4)],
     5: [(-22, -14, 24, 0)],
 }
-GROUND = {"yard": "#6B7048", "warehouse": "#7C7A74", "streets": "#3C3E42", "compound": "#8B7D5B",
-          "rooftops": "#5E5A57", "docks": "#4F5A60", "depot": "#5A5048", "forest": "#3F5A34",
-          "village": "#7A6A4A", "factory": "#5C5F5A", "market": "#8A7456", "checkpoint": "#6F6C60",
-          "trenches": "#5B4B36", "parking": "#47494D", "fortress": "#77705F"}
+# Each place's look, switched on with its layout (a "Look" object under it whose render settings
+# outrank the scene's default sky, and whose directional light is that place's sun or moon):
+# ground, sky from zenith to horizon (the fog in the horizon's haze, so far ground fades into the
+# sky), ambient light, and the sun's colour, strength and angle (degrees down from level, and the
+# way it shines: 0 towards +z, where the soldiers stand; a low sun at about 180 sits in front of
+# the player). Two deserts (the compound, the market) and a night (the checkpoint, by moonlight and
+# its lamps: the ambient stays high enough that figures read at 100 m).
+THEMES = {
+    "yard": {"ground": "#6B7048", "top": "#3F74B8", "horizon": "#C4D3DE", "fog": "#B8C8D3", "fogRange": (60, 320),
+             "ambient": "#5A6068", "sun": "#FFF2D8", "intensity": 1.1, "sunAngle": (50, 30)},
+    "warehouse": {"ground": "#7C7A74", "top": "#6E7A86", "horizon": "#B4B9BC", "fog": "#A9AEB1", "fogRange": (40, 260),
+                  "ambient": "#6A6E72", "sun": "#E6E8EA", "intensity": 0.7, "sunAngle": (65, 120)},
+    "streets": {"ground": "#3C3E42", "top": "#2E3F6A", "horizon": "#E09A62", "fog": "#B88670", "fogRange": (50, 280),
+                "ambient": "#625C66", "sun": "#FFB070", "intensity": 0.95, "sunAngle": (12, 200)},
+    "compound": {"ground": "#9C845A", "top": "#4F86C6", "horizon": "#E8D9B8", "fog": "#DCCCAA", "fogRange": (70, 340),
+                 "ambient": "#5A544A", "sun": "#FFF4DC", "intensity": 1.1, "sunAngle": (60, 40)},
+    "rooftops": {"ground": "#5E5A57", "top": "#4E7DB5", "horizon": "#D3D6D2", "fog": "#C6C9C6", "fogRange": (55, 300),
+                 "ambient": "#5C6066", "sun": "#FFEBC8", "intensity": 1.05, "sunAngle": (38, 200)},
+    "docks": {"ground": "#4F5A60", "top": "#7D8F9E", "horizon": "#BCC7CE", "fog": "#AEBAC2", "fogRange": (25, 230),
+              "ambient": "#66707A", "sun": "#E8EEF2", "intensity": 0.75, "sunAngle": (45, 300)},
+    "depot": {"ground": "#5A5048", "top": "#6A6E70", "horizon": "#A89C8A", "fog": "#9C9282", "fogRange": (40, 250),
+              "ambient": "#5E5A54", "sun": "#E8DCC4", "intensity": 0.8, "sunAngle": (55, 160)},
+    "forest": {"ground": "#3F5A34", "top": "#5A86A8", "horizon": "#B8C8B0", "fog": "#9AAE96", "fogRange": (35, 240),
+               "ambient": "#4E5E4A", "sun": "#F0F0C8", "intensity": 0.95, "sunAngle": (55, 80)},
+    "village": {"ground": "#7A6A4A", "top": "#5C8CC8", "horizon": "#F0D2A0", "fog": "#D8C4A0", "fogRange": (60, 320),
+                "ambient": "#625A50", "sun": "#FFD8A0", "intensity": 1.0, "sunAngle": (22, 160)},
+    "factory": {"ground": "#5C5F5A", "top": "#6A6458", "horizon": "#A89878", "fog": "#988A6E", "fogRange": (30, 220),
+                "ambient": "#5A5448", "sun": "#E8C890", "intensity": 0.8, "sunAngle": (40, 220)},
+    "market": {"ground": "#9A7C56", "top": "#3E78C0", "horizon": "#EAD3A8", "fog": "#DEC69C", "fogRange": (70, 340),
+               "ambient": "#5C5246", "sun": "#FFE8C0", "intensity": 1.1, "sunAngle": (45, 260)},
+    "checkpoint": {"ground": "#4A4E56", "top": "#070B1A", "horizon": "#24304C", "fog": "#1E2A40", "fogRange": (50, 300),
+                   "ambient": "#46526E", "sun": "#A8BCE8", "intensity": 0.6, "sunAngle": (35, 170), "sunSize": 2.4},
+    "trenches": {"ground": "#5B4B36", "top": "#76808A", "horizon": "#A8A89E", "fog": "#9A9A90", "fogRange": (40, 250),
+                 "ambient": "#5C5A52", "sun": "#E0DCD0", "intensity": 0.75, "sunAngle": (50, 20)},
+    "parking": {"ground": "#47494D", "top": "#1C2E58", "horizon": "#8A7090", "fog": "#665C78", "fogRange": (45, 280),
+                "ambient": "#50526A", "sun": "#F0A878", "intensity": 0.65, "sunAngle": (8, 190)},
+    "fortress": {"ground": "#77705F", "top": "#384A80", "horizon": "#F08A5A", "fog": "#C47A62", "fogRange": (50, 300),
+                 "ambient": "#564A4E", "sun": "#FF9A5A", "intensity": 1.0, "sunAngle": (10, 165)},
+}
+GROUND = {place: theme["ground"] for place, theme in THEMES.items()}
+
+
+def shade(color, factor):
+    """The colour scaled towards black (factor < 1)."""
+    channels = [int(color[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join("%02X" % max(0, min(255, round(c * factor))) for c in channels)
+
+
+def place_look(place):
+    """The place's render settings and sun, on one object under its layout."""
+    theme = THEMES[place]
+    start, end = theme["fogRange"]
+    pitch, yaw = theme["sunAngle"]
+    look = {"type": "RenderSettings", "priority": 1, "ambient": theme["ambient"],
+            "sky": True, "skyTop": theme["top"], "skyHorizon": theme["horizon"],
+            "skyGround": shade(theme["ground"], 0.8), "sunSize": theme.get("sunSize", 1.6),
+            "fog": True, "fogColor": theme["fog"], "fogStart": start, "fogEnd": end}
+    sun = {"type": "Light", "lightType": 0, "color": theme["sun"], "intensity": theme["intensity"]}
+    return {"name": "Look", "rotation": [pitch, yaw, 0], "components": [look, sun]}
 
 
 def prop(name, x, z, size, color, yaw=0, y=0):
@@ -554,12 +609,98 @@ def prop_surface(name):
     return PROP_SURFACES.get(name.rstrip("0123456789"), SURFACE_CONCRETE)
 
 
+# Props drawn round rather than square, inside the same box collider: the footprint a shooter
+# or the navigation mesh sees does not change.
+SHAPE_BOX, SHAPE_SPHERE, SHAPE_CAPSULE, SHAPE_CYLINDER = range(4)
+# Props drawn as a model from the content step's library (tools/obj_models.py), fitted to the
+# same box; where the library is not built, the box itself stands in.
+PROP_MODELS = {"Crate": "models/library/crate.glb", "Rock": "models/library/rock.glb"}
+PROP_SHAPES = {"Pillar": SHAPE_CYLINDER, "WaterTank": SHAPE_CYLINDER, "Bollard": SHAPE_CYLINDER,
+               "Tree": SHAPE_CYLINDER, "Stack": SHAPE_CYLINDER}
+
+
+def decor(name, centre, size, color, shape=SHAPE_BOX, rotation=(0, 0, 0)):
+    """A part drawn on a prop without a collider of its own (a roof, a canopy, a cab)."""
+    return {"name": name, "position": list(centre), "rotation": list(rotation),
+            "components": [{"type": "MeshRenderer", "shape": shape, "color": color, "size": list(size)}]}
+
+
+def prop_decor(kind, size, color):
+    """What a kind of prop adds on top of its body, local to the prop (its foot at y 0). Only
+    above head height or within the prop's own box, so nothing here hides a standing figure that
+    the collider would not."""
+    w, h, d = size
+    if kind == "Tree":
+        # The crown: two spheres over the trunk, from 3.5 m up, above any figure's head.
+        return [decor("Crown", (0, h * 0.72, 0), (4.4, 3.6, 4.4), "#2F4A26", SHAPE_SPHERE),
+                decor("Top", (0, h * 0.95, 0), (2.8, 2.4, 2.8), "#3A5A2C", SHAPE_SPHERE)]
+    if kind == "Car":
+        # The cab: glass-dark, on the body's middle, along its long side.
+        long_x = w > d
+        cab = (w * 0.55, 0.7, d * 0.9) if long_x else (w * 0.9, 0.7, d * 0.55)
+        return [decor("Cab", (0, h + 0.35, 0), cab, "#24282E")]
+    if kind == "House":
+        # A ridged roof: a box turned 45 degrees along the house, its top half showing.
+        side = w * 0.72
+        return [decor("Roof", (0, h, 0), (side, side, d + 0.4), "#7A3E30", rotation=(0, 0, 45))]
+    if kind in ("Barracks", "Shed", "Booth", "SignalBox"):
+        return [decor("Roof", (0, h + 0.1, 0), (w + 0.4, 0.2, d + 0.4), "#4A4A44")]
+    if kind == "Stall":
+        return [decor("Awning", (0, h + 0.1, -0.2), (w + 0.4, 0.12, d + 0.8), "#E8E0C8")]
+    if kind == "Container":
+        # A darker band round the top, as the frame of a steel box.
+        return [decor("Frame", (0, h - 0.1, 0), (w + 0.04, 0.2, d + 0.04), shade(color, 0.6))]
+    if kind == "Barrier":
+        return [decor("Stripe", (0, h * 0.7, 0), (w + 0.02, h * 0.25, d + 0.02), "#B03028")]
+    if kind == "Tower":
+        return [decor("Cabin", (0, h + 1.0, 0), (w + 1.2, 2.0, d + 1.2), "#4A4236"),
+                decor("Roof", (0, h + 2.1, 0), (w + 1.6, 0.2, d + 1.6), "#3A342C")]
+    if kind == "Keep":
+        return [decor("Battlement%d" % n, (x, h + 0.5, z), (1.6, 1.0, 1.6), color)
+                for n, (x, z) in enumerate(((-w / 2 + 0.8, -d / 2 + 0.8), (w / 2 - 0.8, -d / 2 + 0.8),
+                                             (-w / 2 + 0.8, d / 2 - 0.8), (w / 2 - 0.8, d / 2 - 0.8)))]
+    return []
+
+
+def ground_marks(place, spawn, rng):
+    """What breaks up a place's floor, drawn flat on it without colliders or shadows: a worn track
+    from the spawn towards the far side, and patches of lighter and darker ground (oil, sand, mud,
+    worn paving, by the place's colour) scattered over it."""
+    ground = THEMES[place]["ground"]
+    flat = 0.01
+    def mark(name, x, z, w, d, color, yaw=0):
+        return {"name": name, "position": [round(x, 2), 0.02, round(z, 2)], "rotation": [0, round(yaw, 1), 0],
+                "components": [{"type": "MeshRenderer", "shape": SHAPE_BOX, "color": color, "size": [round(w, 2), flat, round(d, 2)],
+                                "shadow": SHADOW_NONE, "surface": PLACE_SURFACES.get(place, SURFACE_CONCRETE)}]}
+    dx, dz = -spawn[0], 30 - spawn[2]  # to the middle of the far side
+    marks = [mark("Track", spawn[0] + dx / 2, spawn[2] + dz / 2, 3.2, math.hypot(dx, dz), shade(ground, 0.82),
+                  math.degrees(math.atan2(dx, dz)))]
+    for n in range(14):
+        size = rng.uniform(3, 9)
+        marks.append(mark("Patch%02d" % (n + 1), rng.uniform(-44, 44), rng.uniform(-38, 52), size, size * rng.uniform(0.5, 1.2),
+                          shade(ground, rng.choice((0.78, 0.86, 1.14, 1.22))), rng.uniform(0, 180)))
+    return {"name": "GroundMarks", "children": marks}
+
+
 def prop_object(p):
     size = p["size"]
-    return {"name": p["name"], "position": [p["x"], p["y"], p["z"]], "rotation": [0, p["yaw"], 0],
-            "components": [{"type": "MeshRenderer", "shape": 0, "color": p["color"], "size": size, "offset": [0, size[1] / 2, 0],
-                            "surface": prop_surface(p["name"])},
-                           level_box(size, [0, size[1] / 2, 0])]}
+    kind = p["name"].rstrip("0123456789")
+    obj = {"name": p["name"], "position": [p["x"], p["y"], p["z"]], "rotation": [0, p["yaw"], 0],
+           "components": [{"type": "MeshRenderer", "shape": PROP_SHAPES.get(kind, SHAPE_BOX), "color": p["color"],
+                           "size": size, "offset": [0, size[1] / 2, 0], "surface": prop_surface(p["name"])},
+                          level_box(size, [0, size[1] / 2, 0])]}
+    if kind in PROP_MODELS:
+        obj["components"][0]["model"] = PROP_MODELS[kind]
+    parts = prop_decor(kind, size, p["color"])
+    if parts:
+        obj["children"] = parts
+    return obj
+
+
+def lamp_post(at):
+    """The post and head a lamp hangs from: thin, no collider, drawn only."""
+    return [decor("Post", (0, -2.0, 0), (0.14, 4.0, 0.14), "#2E3034", SHAPE_CYLINDER),
+            decor("Head", (0, 0.1, 0), (0.5, 0.2, 0.5), "#F2E6B8")]
 
 
 def route_points(route, step=1.0):
@@ -582,7 +723,8 @@ def lights(level, path, soldiers_at, rng):
                  "color": [1, 0.85, 0.6, 1] if n % 2 == 0 else [0.8, 0.9, 1, 1]}
         effect = ({"type": "LightFlicker", "MinLightIntensity": 0.5, "MaxLightIntensity": 1.4, "AccelerateTime": 0.12}
                   if n % 2 == 0 else {"type": "LightOptimize", "availableDistance": 35})
-        children.append({"name": "Lamp%02d" % (n + 1), "position": at, "components": [light, effect]})
+        children.append({"name": "Lamp%02d" % (n + 1), "position": at, "components": [light, effect],
+                         "children": lamp_post(at)})
     return children
 
 
@@ -674,6 +816,8 @@ def level_layout(level, target):
     children += lights(level, path, soldiers_at, rng)
     children += level_npcs(level, path)
     children.append(ambience(place))
+    children.append(place_look(place))
+    children.append(ground_marks(place, spawn, rng))
     return {"name": name, "active": False, "children": children}
 
 

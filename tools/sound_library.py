@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The game's recorded sounds, drawn from Debian packages.
+"""The game's recorded sounds (and the places' props, tools/obj_models.py), drawn from Debian
+packages.
 
 Two jobs:
   sound_library.py manifest   rewrites content/third_party.json and THIRD_PARTY.md from the
@@ -7,8 +8,9 @@ Two jobs:
                               the choice; both outputs are committed).
   sound_library.py build OUT  the build's content step: takes every file the manifest names out of
                               its installed package, applies the edit the row records, and writes
-                              it under OUT (OUT/sounds/library/...). Exits 0 and says so once when
-                              a package is not installed: the game then uses generated sounds.
+                              it under OUT (OUT/sounds/library/..., OUT/models/library/...). Exits 0
+                              and says so once when a package is not installed: the game then uses
+                              generated sounds, or boxes for the props.
 
 Only files whose licence lets the game ship them are taken; the licence is read per file from the
 package's copyright file, never assumed.
@@ -22,6 +24,9 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import obj_models  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MANIFEST = os.path.join(ROOT, "content", "third_party.json")
@@ -38,6 +43,8 @@ PACKAGES = {
     # A General MIDI bank our own scores (tools/make_music.py) are rendered with.
     "fluidr3mono-gm-soundfont": {"archive": "/usr/share/fluidr3mono-gm-soundfont/FluidR3Mono_GM.sf3",
                                  "copyright": "/usr/share/doc/fluidr3mono-gm-soundfont/copyright"},
+    # Props: free models, converted to glTF.
+    obj_models.PACKAGE: {"archive": obj_models.ARCHIVE, "copyright": obj_models.COPYRIGHT},
 }
 
 # Music: our scores rendered through the bank, then levelled (sox gain, dB) so the music sits
@@ -169,6 +176,12 @@ def write_manifest():
         rows.append({"file": "sounds/library/" + name, "package": package, "version": version, "source": member,
                      "author": "; ".join(authors), "licence": licence,
                      "changed": ("sox " + " ".join(edit)) if edit else "no"})
+    models = obj_models.PACKAGE
+    models_version = package_version(models)
+    if models_version is None or not os.path.exists(obj_models.COPYRIGHT):
+        sys.exit("sound_library: %s is not installed; run tools/setup first" % models)
+    stanzas = read_copyright(obj_models.COPYRIGHT)
+    rows += obj_models.manifest_rows(models_version, lambda path: licence_of(stanzas, path), ALLOWED_LICENCES)
     with open(MANIFEST, "w", encoding="utf-8") as out:
         json.dump({"files": rows}, out, indent=1)
         out.write("\n")
@@ -179,6 +192,8 @@ def write_manifest():
              "The browser build also ships the UI font in its data file: DejaVuSans.ttf from",
              "fonts-dejavu-core (%s), by Bitstream, Inc. and the DejaVu authors, under the Bitstream" % package_version("fonts-dejavu-core"),
              "Vera font licence (free to copy, bundle and redistribute), unchanged.", "",
+             "The props' models are CC0 (BlendSwap-CC-0 library of sweethome3d-furniture): no credit",
+             "is required; their authors are named here all the same.", "",
              "| File | Source (package, version: file) | Author | Licence | Changed |", "|---|---|---|---|---|"]
     for row in rows:
         lines.append("| %s | %s %s: %s | %s | %s | %s |" % (row["file"], row["package"], row["version"], row["source"],
@@ -189,6 +204,13 @@ def write_manifest():
 
 def build(out_dir):
     rows = json.load(open(MANIFEST, encoding="utf-8"))["files"]
+    models = [row for row in rows if row["package"] == obj_models.PACKAGE]
+    rows = [row for row in rows if row not in models]
+    if models and not os.path.exists(obj_models.ARCHIVE):
+        print("sound_library: %s not installed: the props are drawn as boxes (tools/setup installs it)"
+              % obj_models.PACKAGE)
+    elif models:
+        obj_models.build(models, out_dir, write_if_changed)
     missing = sorted({row["package"] for row in rows if not os.path.exists(PACKAGES[row["package"]]["archive"])})
     if missing:
         print("sound_library: %s not installed: the game uses generated sounds (tools/setup installs them)"

@@ -52,7 +52,8 @@ TEST_P(LevelSurfacesTest, EveryDrawnMeshCarriesItsKindAndEachKindIsOneProgram) {
   EXPECT_EQ(kinds.count(SurfaceKind::Plain), 1u);
   // The gun in view draws flat: no pattern at a few centimetres.
   for (engine::MeshRenderer* mesh : runtime().FindObjectsOfType<engine::MeshRenderer>()) {
-    if (mesh->isActiveAndEnabled() && mesh->shadow == engine::ShadowCasting::None) {
+    const bool inView = mesh->object().path().rfind("CameraPivot/", 0) == 0;
+    if (mesh->isActiveAndEnabled() && inView && mesh->shadow == engine::ShadowCasting::None) {
       EXPECT_EQ(mesh->surface, SurfaceKind::Plain) << mesh->object().name();
     }
   }

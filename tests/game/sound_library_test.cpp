@@ -59,7 +59,7 @@ TEST(ThirdPartyManifest, ThirdPartyCreditsListTheSameFiles) {
   std::ifstream in(kRoot / "THIRD_PARTY.md");
   ASSERT_TRUE(in) << "THIRD_PARTY.md is missing at the project's root";
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("| sounds/", 0) != 0) continue;
+    if (line.rfind("| sounds/", 0) != 0 && line.rfind("| models/", 0) != 0) continue;
     credited.insert(line.substr(2, line.find(" |", 2) - 2));
   }
   EXPECT_EQ(credited, manifest);

@@ -196,6 +196,11 @@ void GpuMesh::Draw() const {
 }
 
 const GpuMesh& MeshCache::For(const DrawItem& item) {
+  if (item.mesh) {
+    auto& slot = models_[item.mesh];
+    if (!slot) slot = std::make_unique<GpuMesh>(*item.mesh);
+    return *slot;
+  }
   // Capsules differ by their proportions, rounded to a tenth.
   int key = static_cast<int>(item.shape) * 10000;
   float aspect = 2;

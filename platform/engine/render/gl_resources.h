@@ -78,13 +78,14 @@ class GpuMesh {
   GLsizei indexCount_ = 0;
 };
 
-// One GPU mesh per shape (capsules per rounded aspect), made on first use.
+// One GPU mesh per shape (capsules per rounded aspect) and per loaded model, made on first use.
 class MeshCache {
  public:
   const GpuMesh& For(const DrawItem& item);
 
  private:
   std::map<int, std::unique_ptr<GpuMesh>> meshes_;
+  std::map<const PrimitiveMesh*, std::unique_ptr<GpuMesh>> models_;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
   d.Field("size", &MeshRenderer::size, kNonNegative);
   d.Field("offset", &MeshRenderer::offset);
   d.Field("surface", &MeshRenderer::surface);
+  d.Field("model", &MeshRenderer::model);
 }
 
 void Light::Describe(Describer<Light>& d) {
@@ -38,6 +39,7 @@ void Camera::Describe(Describer<Camera>& d) {
 }
 
 void RenderSettings::Describe(Describer<RenderSettings>& d) {
+  d.Field("priority", &RenderSettings::priority);
   d.Field("ambient", &RenderSettings::ambient);
   d.Field("fog", &RenderSettings::fog);
   d.Field("fogColor", &RenderSettings::fogColor);

@@ -55,6 +55,9 @@ class MeshRenderer : public Component {
   Color color{0.8f, 0.8f, 0.8f, 1};
   Vec3 size{1, 1, 1};      // metres, before the transform's scale
   Vec3 offset{0, 0, 0};    // local centre
+  // A glTF model under the content folder drawn in place of the shape, fitted to the same box
+  // (size and offset); the shape stands in when the model cannot be loaded.
+  std::string model;
   static void Describe(Describer<MeshRenderer>& d);
 };
 
@@ -82,10 +85,14 @@ class Camera : public Component {
   static void Describe(Describer<Camera>& d);
 };
 
-// How the scene looks as a whole: the ambient light and distance fog. The first active one counts;
-// without one there is a dim ambient and no fog.
+// How the scene looks as a whole: the ambient light and distance fog. Of the active ones, the one
+// with the highest priority counts (the first of equals): a scene's default look at 0, a place's
+// own look, under a layout that is switched on with it, above. A directional light on the same
+// object is that look's sun, in place of the scene's first one. Without any there is a dim
+// ambient and no fog.
 class RenderSettings : public Component {
  public:
+  int priority = 0;
   Color ambient{0.25f, 0.25f, 0.28f, 1};
   bool fog = false;
   Color fogColor{0.6f, 0.65f, 0.7f, 1};

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/render/effect_layer.h"
+#include "platform/engine/render/model_file.h"
 
 namespace engine {
 namespace {
@@ -25,6 +26,7 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
     if (!mesh->isActiveAndEnabled()) continue;
     DrawItem item;
     item.shape = mesh->shape;
+    if (!mesh->model.empty()) item.mesh = ContentModel(runtime, mesh->model);
     item.color = mesh->color;
     item.shadow = mesh->shadow;
     item.surface = mesh->surface;
@@ -56,8 +58,29 @@ void AddMeshes(Runtime& runtime, SceneView& view) {
   }
 }
 
-void AddLights(Runtime& runtime, SceneView& view) {
+// The look that counts this frame: the active one of highest priority, the first of equals.
+RenderSettings* ShownLook(Runtime& runtime) {
+  RenderSettings* shown = nullptr;
+  for (RenderSettings* settings : runtime.FindObjectsOfType<RenderSettings>()) {
+    if (!settings->isActiveAndEnabled()) continue;
+    if (!shown || settings->priority > shown->priority) shown = settings;
+  }
+  return shown;
+}
+
+bool IsSun(const Light* light) {
+  return light && light->isActiveAndEnabled() && light->intensity > 0 && light->type == LightType::Directional;
+}
+
+void AddLights(Runtime& runtime, SceneView& view, const RenderSettings* look) {
+  // A look's own sun wins over the scene's first.
+  const Light* lookSun = look ? look->GetComponent<Light>() : nullptr;
   bool haveSun = false;
+  if (IsSun(lookSun)) {
+    haveSun = true;
+    view.sunDirection = glm::normalize(lookSun->transform().forward());
+    view.sunColor = Rgb(lookSun->color, lookSun->intensity);
+  }
   for (Light* light : runtime.FindObjectsOfType<Light>()) {
     // Checked every frame, so a flickering or switched light shows at once.
     if (!light->isActiveAndEnabled() || light->intensity <= 0) continue;
@@ -188,8 +211,8 @@ SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffse
     const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(view.fieldOfView), std::max(aspect, 0.01f), nearClip, farClip);
     view.viewProjection = projection * viewMatrix;
   }
-  for (RenderSettings* settings : runtime.FindObjectsOfType<RenderSettings>()) {
-    if (!settings->isActiveAndEnabled()) continue;
+  RenderSettings* look = ShownLook(runtime);
+  if (RenderSettings* settings = look) {
     view.ambient = Rgb(settings->ambient, 1);
     view.fog = settings->fog;
     view.fogColor = Rgb(settings->fogColor, 1);
@@ -200,9 +223,8 @@ SceneView GatherSceneView(Runtime& runtime, float aspect, float fieldOfViewOffse
     view.sky.horizon = Rgb(settings->skyHorizon, 1);
     view.sky.ground = Rgb(settings->skyGround, 1);
     view.sky.sunSize = std::clamp(settings->sunSize, 0.0f, 20.0f);
-    break;
   }
-  AddLights(runtime, view);
+  AddLights(runtime, view, look);
   AddMeshes(runtime, view);
   AddEffects(runtime, view.hasCamera ? &camera->transform() : nullptr, view);
   return view;

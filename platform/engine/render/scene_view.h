@@ -12,6 +12,7 @@
 
 #include "platform/engine/core/runtime.h"
 #include "platform/engine/render/figure_mesh.h"
+#include "platform/engine/render/primitive_mesh.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/render/shaders.h"
 
@@ -22,6 +23,8 @@ struct DrawItem {
   Color color;
   PrimitiveShape shape = PrimitiveShape::Box;
   float capsuleAspect = 2;  // height over diameter, for capsules
+  // A loaded model drawn in place of the shape (kept for the run by ContentModel); null: the shape.
+  const PrimitiveMesh* mesh = nullptr;
   // Map: drawn into the sun's shadow map. Parts of moving figures and the view's own gun are
   // None here; figures get a blob instead.
   ShadowCasting shadow = ShadowCasting::Map;

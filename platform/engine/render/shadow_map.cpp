@@ -76,6 +76,7 @@ uint64_t CasterSignature(const SceneView& view, const std::vector<size_t>& caste
     mix(&shape, sizeof shape);
     mix(&item.capsuleAspect, sizeof item.capsuleAspect);
     mix(&item.model, sizeof item.model);
+    mix(&item.mesh, sizeof item.mesh);
   }
   const uint64_t count = casters.size();
   mix(&count, sizeof count);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/render/render_components.h"
 #include "platform/engine/render/scene_view.h"
@@ -60,6 +64,56 @@ TEST_F(SceneViewTest, FogAndFieldOfViewComeFromTheSceneAndThePlayersOffset) {
   EXPECT_EQ(engine::GatherSceneView(runtime(), 1.5f, 500).fieldOfView, 150);
   Object("Crate").SetActive(false);
   EXPECT_TRUE(engine::GatherSceneView(runtime(), 1.5f).items.empty());
+}
+
+// A scene's default look and sun, and two places whose own looks come alive with their layouts.
+TEST_F(SceneViewTest, TheActiveLayoutsLookAndSunWinOverTheScenesDefault) {
+  WriteScene("Places", R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "Sun", "components": [{"type": "Light", "lightType": 0, "intensity": 1.0}]},
+    {"name": "Sky", "components": [{"type": "RenderSettings", "sky": true, "skyTop": [0, 0, 1, 1], "fogEnd": 300}]},
+    {"name": "Levels", "children": [
+      {"name": "Desert", "active": false, "children": [{"name": "Look", "components": [
+        {"type": "RenderSettings", "priority": 1, "sky": true, "skyTop": [1, 0.5, 0, 1], "fog": true, "fogEnd": 200},
+        {"type": "Light", "lightType": 0, "intensity": 1.4}]}]},
+      {"name": "Night", "active": false, "children": [{"name": "Look", "components": [
+        {"type": "RenderSettings", "priority": 1, "sky": true, "skyTop": [0, 0, 0.1, 1], "fog": true, "fogEnd": 150},
+        {"type": "Light", "lightType": 0, "intensity": 0.4}]}]},
+      {"name": "Plain", "active": false, "children": [{"name": "Look", "components": [
+        {"type": "RenderSettings", "priority": 1, "skyTop": [0, 1, 0, 1], "fogEnd": 100}]}]}]}]})");
+  Start("Places");
+  // The layouts by name, switched off ones included.
+  auto layout = [&](std::string_view name) -> engine::SceneObject& {
+    for (engine::Transform* child : Object("Levels").transform().children()) {
+      if (child->object().name() == name) return child->object();
+    }
+    throw std::runtime_error("no layout " + std::string(name));
+  };
+  struct Case {
+    const char* layout;  // switched on alone; empty: none
+    float skyTopRed, skyTopBlue, fogEnd, sunIntensity;
+  };
+  const Case cases[] = {
+      {"", 0, 1, 300, 1.0f},
+      {"Desert", 1, 0, 200, 1.4f},
+      {"Night", 0, 0.1f, 150, 0.4f},
+      // A look without a sun of its own keeps the scene's.
+      {"Plain", 0, 0, 100, 1.0f},
+      {"", 0, 1, 300, 1.0f},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"Desert", "Night", "Plain"}) layout(name).SetActive(std::string(name) == c.layout);
+    const engine::SceneView view = engine::GatherSceneView(runtime(), 16.0f / 9);
+    SCOPED_TRACE(*c.layout ? c.layout : "no layout");
+    EXPECT_NEAR(view.sky.top.x, c.skyTopRed, 1e-6);
+    EXPECT_NEAR(view.sky.top.z, c.skyTopBlue, 1e-6);
+    EXPECT_EQ(view.fogEnd, c.fogEnd);
+    EXPECT_NEAR(view.sunColor.x, c.sunIntensity, 1e-6);
+  }
+  // Two looks of one priority: the first counts, as with a single default.
+  layout("Desert").SetActive(true);
+  layout("Night").SetActive(true);
+  EXPECT_EQ(engine::GatherSceneView(runtime(), 1).fogEnd, 200);
 }
 
 TEST_F(SceneViewTest, FigureTakesItsAnimatorStateElseWalksOrRunsByItsSpeed) {
