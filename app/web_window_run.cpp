@@ -69,8 +69,32 @@ std::string RectJson(const engine::Vec2& min, const engine::Vec2& max) {
   return text;
 }
 
+// The canvas's pixels: its size on the page times the device's pixel ratio, up to the player's
+// cap (a phone's ratio of 2.6 would cost seven times the pixels of 1); the page's CSS stretches
+// it over the element.
+void SizeCanvas(const window::GameWindow& game) {
+  double cssWide = 0, cssHigh = 0;
+  if (emscripten_get_element_css_size("#canvas", &cssWide, &cssHigh) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  const window::PixelSize points{static_cast<int>(cssWide + 0.5), static_cast<int>(cssHigh + 0.5)};
+  if (points.width <= 0 || points.height <= 0) return;
+  const window::PixelSize want =
+      game.CappedDrawableSize(points, static_cast<float>(emscripten_get_device_pixel_ratio()));
+  int wide = 0, high = 0;
+  emscripten_get_canvas_element_size("#canvas", &wide, &high);
+  if (wide != want.width || high != want.height) emscripten_set_canvas_element_size("#canvas", want.width, want.height);
+}
+
+// The browser takes the pointer lock back on Esc without a key event reaching the game: that
+// pauses a mission as Esc does natively.
+EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, void*) {
+  BrowserLoop& loop = Loop();
+  if (!event->isActive && loop.game) loop.game->PointerLockLost();
+  return EM_FALSE;
+}
+
 void OneFrame(void* arg) {
   auto& loop = *static_cast<BrowserLoop*>(arg);
+  SizeCanvas(*loop.game);
   const auto now = std::chrono::steady_clock::now();
   // A hidden tab gets no frames; coming back counts as at most a tenth of a second.
   float seconds = std::min(std::chrono::duration<float>(now - loop.last).count(), 0.1f);
@@ -103,6 +127,7 @@ WindowRunResult RunInWindow(engine::Runtime& runtime, const Options& options, in
   loop.framesRun = &framesRun;
   loop.last = std::chrono::steady_clock::now();
   framesRun = 0;
+  emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnPointerLockChange);
   // 0: at the display's rate; true: does not return (main's stack is kept as it is).
   emscripten_set_main_loop_arg(OneFrame, &loop, 0, true);
   return WindowRunResult::Done;

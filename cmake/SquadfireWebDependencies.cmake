@@ -42,3 +42,6 @@ add_library(sf_web_stb STATIC "${CMAKE_CURRENT_LIST_DIR}/web/stb_implementations
 target_include_directories(sf_web_stb PUBLIC "${_inc}/stb" "${_inc}")
 target_compile_options(sf_web_stb PRIVATE -pthread)
 add_library(PkgConfig::STB ALIAS sf_web_stb)
+
+# glTF models: tinygltf's one header, copied into the prefix from the -dev package.
+set(TINYGLTF_INCLUDE_DIR "${_inc}/tinygltf")
