@@ -270,9 +270,10 @@ def main_menu():
             button("RateUsButton", "RATE US", menu("rateus"), (480, -300), size=(240, 60)),
             # Top left: the coin balance holds the top right.
             button("ExitButton", "EXIT", menu("exitbutton"), (-560, 300), size=(120, 60)),
+            credits_button(),
+            # The panels last: drawn over every button, and a press on them stops there.
             exit_panel,
             settings_panel("Canvas/SettingsPanel"),
-            credits_button(),
             credits_panel(),
         ]),
     ])

@@ -154,4 +154,23 @@ TEST_F(CreditsPanelTest, CreditsShowEveryAuthorAndLicenceOfTheManifestAndBackClo
   EXPECT_TRUE(shown("Canvas/DragArea"));
 }
 
+// A panel opened over the menu is drawn over every button and takes every press on itself: a
+// button of the menu that came later in the scene (CREDITS did) would sit over the panel's own.
+TEST_F(MainMenuTest, EveryButtonOfAnOpenPanelIsTheOneAPressAtItsCentreReaches) {
+  for (const char* opener : {"Canvas/SettingsButton", "Canvas/ExitButton", "Canvas/CreditsButton"}) {
+    SCOPED_TRACE(opener);
+    Open("MainMenu");
+    Tap(opener);
+    RunFrames(1);
+    size_t checked = 0;
+    for (engine::Button* button : runtime().FindObjectsOfType<engine::Button>()) {
+      const std::string path = button->object().path();
+      if (!button->object().activeInHierarchy() || path.find("Panel/") == std::string::npos) continue;
+      EXPECT_EQ(engine::ui::ButtonAt(runtime(), centreOf(path), screenSize()), button) << path;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+  }
+}
+
 }  // namespace
