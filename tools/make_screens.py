@@ -199,7 +199,7 @@ def credit_lines():
             creators.setdefault(key, []).append(row["author"].split("; ")[0])
     lines = []
     for (kind, package, author, licence), count in sorted(groups.items()):
-        lines.append("%s: %d files from %s, %s" % (kind, count, package, licence.replace("-", " ")))
+        lines.append("%s: %d %s from %s, %s" % (kind, count, "file" if count == 1 else "files", package, licence.replace("-", " ")))
         key = (kind, package, author, licence)
         lines.append(", ".join(sorted(set(creators[key]))) + " (BlendSwap)" if key in creators else author)
     return lines + ["Every file, its source and changes: THIRD_PARTY.md"]
