@@ -1,6 +1,6 @@
 // The browser build's figures (they measure, they never fail): frames per second and the game's
 // own milliseconds per frame (the one-frame call inside the main loop) on the main menu and in a
-// mission, at 1280x720 and at 915x412 at a pixel ratio of 1 and of a 2.625 phone, with the
+// mission, at 1280x720 and at 915x412 at a pixel ratio of 1 and of a 2.625 phone (capped), with the
 // default and the low graphics preset; the downloads' sizes gzipped; the time to the main menu.
 // Headless Chromium draws WebGL 2 through SwiftShader (the CPU): the figures rank the
 // resolutions and presets, they are not a phone's GPU.
@@ -17,7 +17,7 @@ const seconds = Number(process.env.SF_WEB_BENCH_SECONDS || 4);
 const views = [
   { name: '1280x720 ratio 1', viewport: { width: 1280, height: 720, deviceScaleFactor: 1 } },
   { name: '915x412 ratio 1', viewport: { width: 915, height: 412, deviceScaleFactor: 1, isMobile: true, hasTouch: true } },
-  { name: '915x412 ratio 2.625', viewport: { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true } },
+  { name: '915x412 ratio 2.625 (capped at 1.5)', viewport: { width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true } },
 ];
 const presets = {
   default: '(FS) => {}',
