@@ -581,7 +581,24 @@ SQUAD_SIZE = 4
 SQUAD_OFFSETS = [(-2.5, -2), (2.5, -2), (-4, 3), (4, 3)]
 
 
-def soldier_positions(level, target):
+# How the soldiers' ground moves away from the spawn with the level: the first levels teach, so
+# their few soldiers stand near the spawn (the front row about 22 m off) and in the open, before
+# the cover walls; over the next levels they step back to the far side, where they fight from
+# behind the walls at the full range. PACED_UNTIL is the first level at the full range.
+NEAR_FRONT = 22
+PACED_UNTIL = 5
+NEAR_SPACING = 8
+FAR_SPACING = 10
+# A soldier kept this far from a cover wall's face, so it stands beside the wall, not in it.
+WALL_GAP = CLEARANCE + 0.4
+
+
+def pacing(level):
+    """0 for the teaching levels, rising to 1 at PACED_UNTIL and after."""
+    return min(1.0, max(0.0, (level - 1) / (PACED_UNTIL - 1)))
+
+
+def soldier_positions(level, target, covers=()):
     # One more soldier than the kill target, so a missed soldier does not lose the level.
     count = target + 1
     if count > 8:
@@ -594,11 +611,24 @@ def soldier_positions(level, target):
             dx, dz = SQUAD_OFFSETS[member % SQUAD_SIZE]
             at.append((ax + dx, az + dz + (level % 4)))
         return at
+    # Rows of up to six facing the spawn; near levels centre them on the spawn's line, far ones
+    # on the field's middle.
+    t = pacing(level)
+    spawn = spawn_point(level)["position"]
+    front = spawn[2] + NEAR_FRONT + (20 + level % 4 - spawn[2] - NEAR_FRONT) * t
+    centre = spawn[0] * (1 - t)
+    spacing = NEAR_SPACING + (FAR_SPACING - NEAR_SPACING) * t
     per_row = 6
+    columns = min(count, per_row)
     at = []
     for i in range(count):
         row, column = divmod(i, per_row)
-        at.append((-25 + column * 10 + (row % 2) * 5, 20 + row * 8 + (level % 4)))
+        x = centre + (column - (columns - 1) / 2) * spacing + (row % 2) * spacing / 2
+        z = front + row * 8
+        # Step back past any wall the row would stand in.
+        while any(blocks_point(wall, x, z, WALL_GAP) for wall in covers):
+            z += 1
+        at.append((round(x, 2), round(z, 2)))
     return at
 
 
@@ -625,7 +655,7 @@ def level_layout(level, target):
         z = 4 + ((level + wall) * 5) % 12
         yaw = (level * 23 + wall * 40) % 180
         covers.append(prop("Cover%02d" % (wall + 1), x, z, (6, 2.2, 0.6), "#8A8270", yaw))
-    soldiers_at = soldier_positions(level, target)
+    soldiers_at = soldier_positions(level, target, covers)
     waypoints = patrol_waypoints(level, soldiers_at)
 
     # What must stay free: soldiers, spawn, NPC spots and routes, waypoints, the cover walls.
