@@ -314,11 +314,12 @@ SOLDIER_AI = {"sightRange": 45, "fireRange": 40, "hearingRange": 50, "comradeRan
               "reactionDelay": 0.5, "spreadDegrees": 2.5}
 
 
-def soldier(level_path, index, position):
+def soldier(level_path, index, position, yaw=180):
     name = "Soldier%02d" % (index + 1)
     path = level_path + "/" + name
-    # Layer 20 is the soldiers'; they stand guard facing the spawn side (-z), where the player comes from.
-    return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, 180, 0],
+    # Layer 20 is the soldiers'; by default they stand guard facing the spawn side (-z), where the
+    # player comes from.
+    return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, yaw, 0],
             "components": [
                 # Drawn as a jointed figure that walks and runs by its speed.
                 {"type": "PosedFigure", "color": "#7A2E24", "height": 1.8},
@@ -598,6 +599,15 @@ def pacing(level):
     return min(1.0, max(0.0, (level - 1) / (PACED_UNTIL - 1)))
 
 
+def soldier_yaw(level, index):
+    """The first levels' soldiers stand at ease looking across the field, turned from the spawn,
+    so a new player gets to aim and fire first; from the middle of the range on they guard facing
+    the spawn side."""
+    if pacing(level) >= 0.5:
+        return 180
+    return 90 if index % 2 == 0 else 270
+
+
 def soldier_positions(level, target, covers=()):
     # One more soldier than the kill target, so a missed soldier does not lose the level.
     count = target + 1
@@ -686,7 +696,7 @@ def level_layout(level, target):
                                      "size": [2 * BOUND_X, 0.01, BOUND_Z[1] - BOUND_Z[0]],
                                      "surface": PLACE_SURFACES.get(place, SURFACE_CONCRETE)}]})
     for i, at in enumerate(soldiers_at):
-        children.append(soldier(path, i, [at[0], 0, at[1]]))
+        children.append(soldier(path, i, [at[0], 0, at[1]], soldier_yaw(level, i)))
     children.append({"name": "Waypoints", "components": [{"type": "WaypointGroup"}],
                      "children": [{"name": "P%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(waypoints)]})
     children += lights(level, path, soldiers_at, rng)
