@@ -321,11 +321,12 @@ SOLDIER_AI = {"sightRange": 45, "fireRange": 40, "hearingRange": 50, "comradeRan
               "reactionDelay": 0.5, "spreadDegrees": 2.5}
 
 
-def soldier(level_path, index, position):
+def soldier(level_path, index, position, yaw=180):
     name = "Soldier%02d" % (index + 1)
     path = level_path + "/" + name
-    # Layer 20 is the soldiers'; they stand guard facing the spawn side (-z), where the player comes from.
-    return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, 180, 0],
+    # Layer 20 is the soldiers'; by default they stand guard facing the spawn side (-z), where the
+    # player comes from.
+    return {"name": name, "tag": "Enemy", "layer": 20, "position": position, "rotation": [0, yaw, 0],
             "components": [
                 # The enemy's figure, walking and running by its speed, its rifle in hand.
                 figure("enemy", path),
@@ -735,7 +736,33 @@ SQUAD_SIZE = 4
 SQUAD_OFFSETS = [(-2.5, -2), (2.5, -2), (-4, 3), (4, 3)]
 
 
-def soldier_positions(level, target):
+# How the soldiers' ground moves away from the spawn with the level: the first levels teach, so
+# their few soldiers stand near the spawn (the front row about 22 m off) and in the open, before
+# the cover walls; over the next levels they step back to the far side, where they fight from
+# behind the walls at the full range. PACED_UNTIL is the first level at the full range.
+NEAR_FRONT = 22
+PACED_UNTIL = 5
+NEAR_SPACING = 8
+FAR_SPACING = 10
+# A soldier kept this far from a cover wall's face, so it stands beside the wall, not in it.
+WALL_GAP = CLEARANCE + 0.4
+
+
+def pacing(level):
+    """0 for the teaching levels, rising to 1 at PACED_UNTIL and after."""
+    return min(1.0, max(0.0, (level - 1) / (PACED_UNTIL - 1)))
+
+
+def soldier_yaw(level, index):
+    """The first levels' soldiers stand at ease looking across the field, turned from the spawn,
+    so a new player gets to aim and fire first; from the middle of the range on they guard facing
+    the spawn side."""
+    if pacing(level) >= 0.5:
+        return 180
+    return 90 if index % 2 == 0 else 270
+
+
+def soldier_positions(level, target, covers=()):
     # One more soldier than the kill target, so a missed soldier does not lose the level.
     count = target + 1
     if count > 8:
@@ -748,11 +775,24 @@ def soldier_positions(level, target):
             dx, dz = SQUAD_OFFSETS[member % SQUAD_SIZE]
             at.append((ax + dx, az + dz + (level % 4)))
         return at
+    # Rows of up to six facing the spawn; near levels centre them on the spawn's line, far ones
+    # on the field's middle.
+    t = pacing(level)
+    spawn = spawn_point(level)["position"]
+    front = spawn[2] + NEAR_FRONT + (20 + level % 4 - spawn[2] - NEAR_FRONT) * t
+    centre = spawn[0] * (1 - t)
+    spacing = NEAR_SPACING + (FAR_SPACING - NEAR_SPACING) * t
     per_row = 6
+    columns = min(count, per_row)
     at = []
     for i in range(count):
         row, column = divmod(i, per_row)
-        at.append((-25 + column * 10 + (row % 2) * 5, 20 + row * 8 + (level % 4)))
+        x = centre + (column - (columns - 1) / 2) * spacing + (row % 2) * spacing / 2
+        z = front + row * 8
+        # Step back past any wall the row would stand in.
+        while any(blocks_point(wall, x, z, WALL_GAP) for wall in covers):
+            z += 1
+        at.append((round(x, 2), round(z, 2)))
     return at
 
 
@@ -779,7 +819,7 @@ def level_layout(level, target):
         z = 4 + ((level + wall) * 5) % 12
         yaw = (level * 23 + wall * 40) % 180
         covers.append(prop("Cover%02d" % (wall + 1), x, z, (6, 2.2, 0.6), "#8A8270", yaw))
-    soldiers_at = soldier_positions(level, target)
+    soldiers_at = soldier_positions(level, target, covers)
     waypoints = patrol_waypoints(level, soldiers_at)
 
     # What must stay free: soldiers, spawn, NPC spots and routes, waypoints, the cover walls.
@@ -810,7 +850,7 @@ def level_layout(level, target):
                                      "size": [2 * BOUND_X, 0.01, BOUND_Z[1] - BOUND_Z[0]],
                                      "surface": PLACE_SURFACES.get(place, SURFACE_CONCRETE)}]})
     for i, at in enumerate(soldiers_at):
-        children.append(soldier(path, i, [at[0], 0, at[1]]))
+        children.append(soldier(path, i, [at[0], 0, at[1]], soldier_yaw(level, i)))
     children.append({"name": "Waypoints", "components": [{"type": "WaypointGroup"}],
                      "children": [{"name": "P%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(waypoints)]})
     children += lights(level, path, soldiers_at, rng)

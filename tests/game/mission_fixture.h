@@ -76,6 +76,10 @@ class MissionTest : public testsupport::GameTest {
       fps::DealDamage(alive[i]->object(), fps::Damage{alive[i]->transform().position(), 500, nullptr, false});
     }
   }
+  // Takes the active layout's soldiers out of the scene, for tests about someone else's fire.
+  void StandDownSoldiers() {
+    for (soldiers::EnemySoldier* soldier : livingSoldiers()) soldier->object().SetActive(false);
+  }
   void HurtPlayer(float amount) { player().ApplyDamage(fps::Damage{{0, 1, 0}, amount, nullptr, false}); }
 
   // Steps frames until the object at the path shows; false when it never did.

@@ -45,6 +45,8 @@ class MissionSoundTest : public gametest::MissionTest {
 };
 
 TEST_F(MissionSoundTest, EveryGunOfTheWeaponTablePlaysItsFireSoundAtItsMuzzleOnEachShot) {
+  // Level 0's soldiers stand within earshot of the spawn and fire the same rifle sound back.
+  StandDownSoldiers();
   fps::WeaponSet& set = weapons();
   ASSERT_EQ(set.weaponOrder.size(), 9u);
   for (size_t slot = 0; slot < set.weaponOrder.size(); ++slot) {
@@ -82,14 +84,16 @@ TEST_F(MissionSoundTest, EveryGunOfTheWeaponTablePlaysItsFireSoundAtItsMuzzleOnE
 TEST_F(MissionSoundTest, ASoldierPlaysItsRifleAtItsMuzzleOnEachShot) {
   auto alive = livingSoldiers();
   ASSERT_FALSE(alive.empty());
-  // The player stands in the open 15 m in front of a soldier and does not fire back.
+  // The player stands in the open 15 m in front of a soldier, in its sight, and does not fire back.
   auto* physics = runtime().service<engine::PhysicsService>();
   bool placed = false;
   for (soldiers::EnemySoldier* soldier : alive) {
     const Vec3 feet = soldier->transform().position();
+    const Vec3 facing = soldier->transform().forward();
+    const float heading = std::atan2(facing.x, facing.z);
     for (float off : {0.0f, 30.0f, -30.0f, 60.0f, -60.0f}) {
-      const float a = off * 3.14159265f / 180.0f;
-      const Vec3 spot{feet.x - 15 * std::sin(a), 0, feet.z - 15 * std::cos(a)};
+      const float a = heading + off * 3.14159265f / 180.0f;
+      const Vec3 spot{feet.x + 15 * std::sin(a), 0, feet.z + 15 * std::cos(a)};
       const Vec3 eyes = spot + Vec3{0, 1.6f, 0};
       const Vec3 chest = feet + Vec3{0, 1.3f, 0};
       auto hit = physics->Linecast(eyes, chest, 1);  // level geometry in between?

@@ -122,6 +122,8 @@ TEST_F(NpcScenarioTest, AnAllyFollowsStaysFollowsAgainAndGoesWhereItIsSent) {
 TEST_F(NpcScenarioTest, AHostilePatrollerChasesShootsAndGivesUpOnAPlayerHiddenForSixSeconds) {
   StartMission(4);
   player().hitPoints = 100000;
+  // The layout's soldiers see the spawn too; the first hit must be the patroller's.
+  StandDownSoldiers();
   npc::AI& patroller = Npc("Levels/Level04/Patroller1");
   // Every shot lands and the first one is not held back, so the first hit marks the moment it
   // last saw the player; its aim time and spread are tested on the attack component.
