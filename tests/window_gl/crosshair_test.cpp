@@ -18,9 +18,12 @@ TEST_F(CrosshairDrawing, TheTicksShowButTheCentrePixelsAreTheScenes) {
   runtime().keys().SetInt("CurrentGunIndex", 2);  // a rifle, whose spread opens the gap
   Start("ShootingAlly");
   OpenWindow();
-  // Once the view has settled after the spawn, so both frames see the same scene (its surfaces'
-  // patterns and shaded feet would tell a view a pixel higher apart).
-  const engine::Pixels withHud = Draw(60);
+  // Once the view has settled after the spawn, and with the game held still, so both frames see
+  // the same scene (its surfaces' patterns and shaded feet would tell a view a pixel higher apart,
+  // and the first level's soldiers stand in view, moving and firing).
+  Draw(60);
+  runtime().clock().SetTimeScale(0);
+  const engine::Pixels withHud = Draw(1);
   const int cx = withHud.width / 2;
   const int cy = withHud.height / 2;
   const float scale = static_cast<float>(withHud.height) / 720.0f;
