@@ -80,7 +80,11 @@ float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.
 }  // namespace
 
 Autoplay::Autoplay(engine::Runtime& runtime, AutoplaySettings settings)
-    : runtime_(runtime), settings_(settings), random_(settings.seed), menus_(settings.level) {}
+    : runtime_(runtime),
+      settings_(settings),
+      random_(settings.seed),
+      menus_(settings.level),
+      hands_(runtime, kBurstFrames, kPauseFrames) {}
 
 Autoplay::~Autoplay() = default;
 
@@ -95,8 +99,8 @@ void Autoplay::Step() {
   }
   if (screen_.result != Result::None) {
     Feed(0, 0, 0, 0);
-    AimAndCrouch(false, false);
-    PullTrigger(false);
+    hands_.AimAndCrouch(false, false);
+    hands_.PullTrigger(false);
     return;
   }
   if (!inMission_) StartMission();
@@ -109,7 +113,7 @@ void Autoplay::StartMission() {
   missionTime_ = 0;
   allies_.clear();
   friends_.clear();
-  crouched_ = false;
+  hands_.Reset();
   targets_.clear();
   current_ = nullptr;
   rethinkAt_ = 0;
@@ -119,16 +123,6 @@ void Autoplay::StartMission() {
   clearingSide_ = 0;
   stillFor_ = 0;
   sidestep_ = 0;
-}
-
-NavRoute* Autoplay::Route() {
-  auto* navigation = runtime_.service<engine::NavigationService>();
-  const engine::NavMesh* mesh = navigation ? navigation->mesh() : nullptr;
-  if (mesh != routeMesh_) {
-    route_ = mesh ? std::make_unique<NavRoute>(*mesh) : nullptr;
-    routeMesh_ = mesh;
-  }
-  return route_ && route_->ready() ? route_.get() : nullptr;
 }
 
 void Autoplay::PlayMission(float dt) {
@@ -167,8 +161,8 @@ void Autoplay::PlayMission(float dt) {
   engine::SceneObject* soldier = ChooseTarget(at);
   if (!soldier) {
     Feed(0, 0, 0, 0);
-    AimAndCrouch(false, false);
-    PullTrigger(false);
+    hands_.AimAndCrouch(false, false);
+    hands_.PullTrigger(false);
     return;
   }
   if (current_.get() != soldier) {
@@ -196,8 +190,8 @@ bool Autoplay::OrderAllies(const engine::Transform& view) {
   const engine::SceneObject& ally = *allies_.front();
   const LookPush push = PushTowards(view, ally.transform().position() + Vec3{0, kChestHeight, 0});
   Feed(0, 0, push.x, push.y);
-  AimAndCrouch(false, false);
-  PullTrigger(false);
+  hands_.AimAndCrouch(false, false);
+  hands_.PullTrigger(false);
   allyTime_ += runtime_.clock().deltaTime();
   const bool lookingAtIt = std::abs(push.yawError) < kOnTargetYaw && std::abs(push.pitchError) < kOnTargetPitch;
   if (lookingAtIt || allyTime_ > kSecondsPerAlly) {
@@ -336,8 +330,8 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
   if (FigureInTheWay(view.position(), soldier)) {
     if (clearingSide_ == 0) clearingSide_ = random_() % 2 == 0 ? 1 : -1;
     Feed(static_cast<float>(clearingSide_), 0, push.x, push.y);
-    AimAndCrouch(false, false);
-    PullTrigger(false);
+    hands_.AimAndCrouch(false, false);
+    hands_.PullTrigger(false);
     return;
   }
   clearingSide_ = 0;
@@ -352,8 +346,8 @@ void Autoplay::Engage(const engine::Transform& view, const engine::SceneObject& 
   // Crouched across open ground; standing to shoot over what stands between (low cover the
   // soldier is seen across).
   const bool aim = settings_.fire && distance > kHipFireDistance;
-  AimAndCrouch(aim, aim && openGround);
-  PullTrigger(onTarget && settings_.fire);
+  hands_.AimAndCrouch(aim, aim && openGround);
+  if (hands_.PullTrigger(onTarget && settings_.fire)) ++pullsSinceHit_;
   // Shot after shot without the hit marker at one the mesh says is behind something: the shots
   // hit that instead, so it steps aside to shoot past it.
   if (screen_.hitMarker) pullsSinceHit_ = 0;
@@ -414,35 +408,8 @@ void Autoplay::WalkTowards(const engine::Transform& view, const Vec3& from, cons
     sidestep_ += sidestep_ > 0 ? -1 : 1;
   }
   Feed(sideways, forward, push.x, push.y);
-  AimAndCrouch(false, false);
-  PullTrigger(false);
-}
-
-void Autoplay::AimAndCrouch(bool aim, bool crouch) {
-  touch::TouchInput& input = touch::Input(runtime_);
-  input.SetButton(Button::Aim, aim);
-  // Crouch is a toggle, so it taps only to change.
-  if (crouch != crouched_) {
-    input.SetButton(Button::Crouch, true);
-    input.SetButton(Button::Crouch, false);
-    crouched_ = crouch;
-  }
-}
-
-void Autoplay::PullTrigger(bool onTarget) {
-  touch::TouchInput& input = touch::Input(runtime_);
-  if (!onTarget) {
-    triggerFrames_ = 0;
-    input.SetButton(Button::Fire, false);
-    return;
-  }
-  const bool down = triggerFrames_ < kBurstFrames;
-  if (triggerFrames_ == 0) {
-    ++shotsFired_;
-    ++pullsSinceHit_;
-  }
-  input.SetButton(Button::Fire, down);
-  triggerFrames_ = (triggerFrames_ + 1) % (kBurstFrames + kPauseFrames);
+  hands_.AimAndCrouch(false, false);
+  hands_.PullTrigger(false);
 }
 
 void Autoplay::Feed(float moveX, float moveY, float lookX, float lookY) {

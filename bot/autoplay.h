@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_hands.h"
 #include "bot/menu_route.h"
 #include "bot/mission_player.h"
 #include "bot/nav_route.h"
@@ -44,7 +45,7 @@ class Autoplay : public MissionPlayer {
   const ScreenReading& screen() const override { return screen_; }
   std::string whereabouts() const override;
   bool inMission() const override { return inMission_; }
-  int shotsFired() const override { return shotsFired_; }
+  int shotsFired() const override { return hands_.bursts(); }
   int ordersGiven() const { return ordersGiven_; }
 
  private:
@@ -69,11 +70,8 @@ class Autoplay : public MissionPlayer {
   engine::Vec3 UnsteadyAim(const engine::Vec3& eye, const engine::Vec3& point);
   void Engage(const engine::Transform& view, const engine::SceneObject& soldier, float dt);
   void WalkTowards(const engine::Transform& view, const engine::Vec3& from, const engine::Vec3& goal, float dt);
-  // The aim button held or not, and the stance: crouched shows less of the player to soldiers.
-  void AimAndCrouch(bool aim, bool crouch);
-  void PullTrigger(bool onTarget);
   void Feed(float moveX, float moveY, float lookX, float lookY);
-  NavRoute* Route();
+  NavRoute* Route() { return route_.Get(runtime_); }
 
   engine::Runtime& runtime_;
   AutoplaySettings settings_;
@@ -83,8 +81,9 @@ class Autoplay : public MissionPlayer {
 
   bool inMission_ = false;
   float missionTime_ = 0;
-  std::unique_ptr<NavRoute> route_;
-  const engine::NavMesh* routeMesh_ = nullptr;
+  RouteOnCurrentMesh route_;
+  // The aim button and the stance (crouched shows less of the player to soldiers), the trigger.
+  BotHands hands_;
 
   std::vector<engine::Ref<engine::SceneObject>> allies_;   // still to be ordered
   std::vector<engine::Ref<engine::SceneObject>> friends_;  // every figure on the player's side
@@ -102,10 +101,6 @@ class Autoplay : public MissionPlayer {
   engine::Vec2 aimWander_{0, 0};  // degrees sideways and up the aim is off, for now
   float aimRedrawAt_ = 0;
   int clearingSide_ = 0;
-  bool crouched_ = false;  // the stance its crouch taps left the player in  // -1 or 1: the way it steps to get a figure out of its line of fire
-
-  int triggerFrames_ = 0;  // frames into the current burst (held) or pause (negative)
-  int shotsFired_ = 0;
   int ordersGiven_ = 0;
 };
 

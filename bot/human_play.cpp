@@ -123,7 +123,8 @@ HumanPlay::HumanPlay(engine::Runtime& runtime, AutoplaySettings settings, const 
       random_(settings.seed),
       menus_(settings.level),
       aim_(profile, settings.seed * 2 + 1),
-      look_(profile, settings.seed * 2 + 2) {
+      look_(profile, settings.seed * 2 + 2),
+      hands_(runtime, kBurstFrames, kPauseFrames) {
   if (Listening().empty()) {
     fps::SubscribeCombat(&HumanPlay::HearCombat);
     fps::SubscribeSteps(&HumanPlay::HearStep);
@@ -197,8 +198,8 @@ void HumanPlay::Step() {
   }
   if (screen_.result != Result::None) {
     Feed(0, 0, 0, 0, 1);
-    AimAndCrouch(false, false);
-    PullTrigger(false);
+    hands_.AimAndCrouch(false, false);
+    hands_.PullTrigger(false);
     return;
   }
   if (!inMission_) StartMission();
@@ -222,19 +223,9 @@ void HumanPlay::StartMission() {
   leftCoverAt_ = -1e9f;
   wanderGoal_.reset();
   lastHealth_ = 100;
-  crouched_ = false;
+  hands_.Reset();
   stillFor_ = 0;
   sidestep_ = 0;
-}
-
-NavRoute* HumanPlay::Route() {
-  auto* navigation = runtime_.service<engine::NavigationService>();
-  const engine::NavMesh* mesh = navigation ? navigation->mesh() : nullptr;
-  if (mesh != routeMesh_) {
-    route_ = mesh ? std::make_unique<NavRoute>(*mesh) : nullptr;
-    routeMesh_ = mesh;
-  }
-  return route_ && route_->ready() ? route_.get() : nullptr;
 }
 
 void HumanPlay::ReadHud() {
@@ -331,12 +322,12 @@ void HumanPlay::PlayMission(float dt) {
     const LookPush push = PushTowards(view, chest);
     if (std::abs(push.yawError) < kLookedAt && std::abs(push.pitchError) < kLookedAt) {
       // One tap on the order key once it looks at it: a second would take the order back.
-      Tap(static_cast<int>(Button::Use));
+      hands_.Tap(Button::Use);
       ++ordering_;
       orderingSince_ = now_;
     }
-    AimAndCrouch(false, false);
-    PullTrigger(false);
+    hands_.AimAndCrouch(false, false);
+    hands_.PullTrigger(false);
     return;
   }
 
@@ -351,7 +342,7 @@ void HumanPlay::PlayMission(float dt) {
     }
   }
   if (ammo_ && ammo_->inMagazine == 0 && !reloading_ && now_ - lastReloadTapAt_ > kReloadTapEvery) {
-    Tap(static_cast<int>(Button::Reload));
+    hands_.Tap(Button::Reload);
     lastReloadTapAt_ = now_;
   }
 
@@ -379,8 +370,8 @@ void HumanPlay::PlayMission(float dt) {
     Fight(view, *fight, dt);
     lastFightAt_ = now_;
   } else {
-    PullTrigger(false);
-    AimAndCrouch(false, false);
+    hands_.PullTrigger(false);
+    hands_.AimAndCrouch(false, false);
     ReloadIfCalm();
     // Whom it saw a moment ago, else where a hit came from, else what it heard, else anywhere.
     Memory* chase = nullptr;
@@ -455,9 +446,8 @@ void HumanPlay::Fight(const engine::Transform& view, Memory& memory, float dt) {
   const bool shoot = settings_.fire && reacted && settled && !blocked && !reloading_;
   const float forward = distance > kCloseInDistance ? 1.0f : 0.0f;
   Feed(blocked ? 1.0f : 0.0f, forward, turn.yaw, turn.pitch, dt);
-  AimAndCrouch(settings_.fire && aimed, settings_.fire && aimed && distance > 15.0f);
-  const bool pullStarts = shoot && triggerFrames_ == 0;
-  PullTrigger(shoot);
+  hands_.AimAndCrouch(settings_.fire && aimed, settings_.fire && aimed && distance > 15.0f);
+  const bool pullStarts = hands_.PullTrigger(shoot);
   if (pullStarts) {
     if (!firstShotAfter_) firstShotAfter_ = now_ - targetSince_;
     // The next pull is off by a fresh error: the hand never lands twice on the same spot.
@@ -476,16 +466,16 @@ bool HumanPlay::TakeCover(const engine::Transform& view, float dt) {
       return false;
     }
     doing_ = Doing::TakingCover;
-    PullTrigger(false);
+    hands_.PullTrigger(false);
     if (there) {
       Feed(0, 0, 0, 0, dt);
-      AimAndCrouch(false, true);
+      hands_.AimAndCrouch(false, true);
       if (ammo_ && ammo_->inMagazine < ammo_->magazine && !reloading_ && now_ - lastReloadTapAt_ > kReloadTapEvery) {
-        Tap(static_cast<int>(Button::Reload));
+        hands_.Tap(Button::Reload);
         lastReloadTapAt_ = now_;
       }
     } else {
-      AimAndCrouch(false, false);
+      hands_.AimAndCrouch(false, false);
       WalkTo(view, *cover_, dt, false);
     }
     return true;
@@ -526,7 +516,7 @@ bool HumanPlay::TakeCover(const engine::Transform& view, float dt) {
 void HumanPlay::ReloadIfCalm() {
   if (!ammo_ || reloading_ || ammo_->inMagazine >= ammo_->magazine) return;
   if (now_ - lastFightAt_ < kCalmSeconds || now_ - lastReloadTapAt_ < kReloadTapEvery) return;
-  Tap(static_cast<int>(Button::Reload));
+  hands_.Tap(Button::Reload);
   lastReloadTapAt_ = now_;
 }
 
@@ -599,8 +589,8 @@ void HumanPlay::WalkTo(const engine::Transform& view, const Vec3& goal, float dt
   touch::TouchInput& input = touch::Input(runtime_);
   input.FeedAxis(Axis::MoveX, sideways);
   input.FeedAxis(Axis::MoveY, forward);
-  AimAndCrouch(false, false);
-  PullTrigger(false);
+  hands_.AimAndCrouch(false, false);
+  hands_.PullTrigger(false);
 }
 
 void HumanPlay::TurnTo(const engine::Transform& view, const Vec3& point, float dt) {
@@ -644,36 +634,6 @@ void HumanPlay::Feed(float moveX, float moveY, float yawDegrees, float pitchDegr
   input.FeedAxis(Axis::MouseX, perUnit > 0 ? yawDegrees / perUnit : 0);
   input.FeedAxis(Axis::MouseY, perUnit > 0 ? pitchDegrees / perUnit : 0);
   if (dt > 0) fastestTurn_ = std::max(fastestTurn_, std::hypot(yawDegrees, pitchDegrees) / dt);
-}
-
-void HumanPlay::AimAndCrouch(bool aim, bool crouch) {
-  touch::TouchInput& input = touch::Input(runtime_);
-  input.SetButton(Button::Aim, aim);
-  // Crouch is a toggle, so it taps only to change.
-  if (crouch != crouched_) {
-    Tap(static_cast<int>(Button::Crouch));
-    crouched_ = crouch;
-  }
-}
-
-void HumanPlay::Tap(int button) {
-  // Down and up before the next frame reads as one frame pressed.
-  touch::TouchInput& input = touch::Input(runtime_);
-  input.SetButton(static_cast<Button>(button), true);
-  input.SetButton(static_cast<Button>(button), false);
-}
-
-void HumanPlay::PullTrigger(bool onTarget) {
-  touch::TouchInput& input = touch::Input(runtime_);
-  if (!onTarget) {
-    triggerFrames_ = 0;
-    input.SetButton(Button::Fire, false);
-    return;
-  }
-  const bool down = triggerFrames_ < kBurstFrames;
-  if (triggerFrames_ == 0) ++shotsFired_;
-  input.SetButton(Button::Fire, down);
-  triggerFrames_ = (triggerFrames_ + 1) % (kBurstFrames + kPauseFrames);
 }
 
 }  // namespace bot

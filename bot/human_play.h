@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bot/autoplay.h"
+#include "bot/bot_hands.h"
 #include "bot/human_aim.h"
 #include "bot/menu_route.h"
 #include "bot/mission_player.h"
@@ -61,7 +62,7 @@ class HumanPlay : public MissionPlayer {
   const ScreenReading& screen() const override { return screen_; }
   std::string whereabouts() const override;
   bool inMission() const override { return inMission_; }
-  int shotsFired() const override { return shotsFired_; }
+  int shotsFired() const override { return hands_.bursts(); }
 
   // What it is doing, for tests and a watcher.
   enum class Doing { Waiting, Fighting, Chasing, Searching, Exploring, TakingCover };
@@ -110,10 +111,7 @@ class HumanPlay : public MissionPlayer {
   void ReloadIfCalm();
   bool FriendInTheWay(const engine::Vec3& eye, const engine::Vec3& target) const;
   void Feed(float moveX, float moveY, float yawDegrees, float pitchDegrees, float dt);
-  void AimAndCrouch(bool aim, bool crouch);
-  void PullTrigger(bool onTarget);
-  void Tap(int button);
-  NavRoute* Route();
+  NavRoute* Route() { return route_.Get(runtime_); }
 
   engine::Runtime& runtime_;
   AutoplaySettings settings_;
@@ -127,8 +125,8 @@ class HumanPlay : public MissionPlayer {
   bool inMission_ = false;
   float now_ = 0;  // mission seconds
   Doing doing_ = Doing::Waiting;
-  std::unique_ptr<NavRoute> route_;
-  const engine::NavMesh* routeMesh_ = nullptr;
+  RouteOnCurrentMesh route_;
+  BotHands hands_;  // the aim button, the stance, taps and the trigger
 
   std::vector<engine::Ref<engine::SceneObject>> friends_;  // who stood beside it at the start
   size_t ordering_ = 0;      // the one of them it orders to follow now (all done at the end)
@@ -166,9 +164,6 @@ class HumanPlay : public MissionPlayer {
   float stillFor_ = 0;
   int sidestep_ = 0;
 
-  bool crouched_ = false;
-  int triggerFrames_ = 0;
-  int shotsFired_ = 0;
   float fastestTurn_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "bot/nav_route.h"
 
+#include "platform/engine/navigation/navigation_service.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -89,6 +91,16 @@ bool NavRoute::ClearLine(const engine::Vec3& from, const engine::Vec3& to, float
   // line may end at that edge a little short of it.
   const float length = std::hypot(end.x - startPoint.x, end.z - startPoint.z);
   return hit * length >= length - slack;
+}
+
+NavRoute* RouteOnCurrentMesh::Get(engine::Runtime& runtime) {
+  auto* navigation = runtime.service<engine::NavigationService>();
+  const engine::NavMesh* mesh = navigation ? navigation->mesh() : nullptr;
+  if (mesh != mesh_) {
+    route_ = mesh ? std::make_unique<NavRoute>(*mesh) : nullptr;
+    mesh_ = mesh;
+  }
+  return route_ && route_->ready() ? route_.get() : nullptr;
 }
 
 }  // namespace bot

@@ -3,12 +3,14 @@
 // whether the floor runs unbroken along a straight line (walls and cover cut the mesh, so a
 // broken line is a line of sight blocked at body height).
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <DetourNavMeshQuery.h>
 
 #include "platform/engine/math/math.h"
+#include "platform/engine/core/runtime.h"
 #include "platform/engine/navigation/nav_mesh.h"
 
 namespace bot {
@@ -40,6 +42,17 @@ class NavRoute {
   const engine::NavMesh& mesh_;
   dtNavMeshQuery* query_ = nullptr;
   bool ready_ = false;
+};
+
+// A route on whichever mesh the level has now: made anew when the navigation swaps its mesh.
+class RouteOnCurrentMesh {
+ public:
+  // Null while the level has no mesh or its route is not ready.
+  NavRoute* Get(engine::Runtime& runtime);
+
+ private:
+  std::unique_ptr<NavRoute> route_;
+  const engine::NavMesh* mesh_ = nullptr;
 };
 
 }  // namespace bot
