@@ -1,7 +1,6 @@
 #include "bot/human_play.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "bot/human_eyes.h"
@@ -90,15 +89,6 @@ bool Down(const engine::SceneObject& figure) {
   return feet && !feet->enabled();
 }
 
-std::optional<int> Number(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
 // The bots listening now: a listener is a plain function, so it finds its bot by the runtime.
 std::vector<HumanPlay*>& Listening() {
   static std::vector<HumanPlay*> bots;
@@ -110,8 +100,8 @@ std::vector<HumanPlay*>& Listening() {
 std::optional<AmmoReading> ParseAmmo(std::string_view text) {
   const size_t slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const std::optional<int> left = Number(text.substr(0, slash));
-  const std::optional<int> magazine = Number(text.substr(slash + 1));
+  const std::optional<int> left = ParseNumber(text.substr(0, slash));
+  const std::optional<int> magazine = ParseNumber(text.substr(slash + 1));
   if (!left || !magazine || *magazine == 0 || *left > *magazine) return std::nullopt;
   return AmmoReading{*left, *magazine};
 }

@@ -9,6 +9,13 @@
 namespace bot {
 namespace {
 
+bool Showing(engine::Runtime& runtime, std::string_view path) {
+  const engine::SceneObject* panel = runtime.Find(path);
+  return panel && panel->activeInHierarchy();
+}
+
+}  // namespace
+
 std::optional<int> ParseNumber(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -17,13 +24,6 @@ std::optional<int> ParseNumber(std::string_view text) {
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
 }
-
-bool Showing(engine::Runtime& runtime, std::string_view path) {
-  const engine::SceneObject* panel = runtime.Find(path);
-  return panel && panel->activeInHierarchy();
-}
-
-}  // namespace
 
 std::optional<int> ParseKillCounter(std::string_view text) {
   const size_t slash = text.find('/');

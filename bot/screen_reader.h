@@ -20,6 +20,8 @@ inline constexpr char kFailCause[] = "Canvas/FailPanel/FailCause";
 inline constexpr char kHitMarker[] = "Canvas/Crosshair/HitMarker";
 inline constexpr char kHealthBar[] = "Canvas/HealthBar";
 
+// A whole number of zero or more as a label shows it, spaces round it allowed; nothing otherwise.
+std::optional<int> ParseNumber(std::string_view text);
 // "K/T" -> K; nothing for any other text.
 std::optional<int> ParseKillCounter(std::string_view text);
 // "MM : SS" -> seconds; nothing for any other text.
