@@ -105,10 +105,25 @@
     return bytes.buffer;
   }
 
+  // Options an address may pass to the game: what to play and how, never a folder or a file (a
+  // link could otherwise send the saves somewhere the page does not keep, or the game's content
+  // somewhere else). Each takes at most one value.
+  const addressOptions = new Set(['--level', '--difficulty', '--autoplay', '--bot', '--seed', '--hold-fire',
+    '--missions', '--frames', '--sound', '--scene']);
+
   function gameArguments() {
     const args = ['--data-dir', dataDir];
     const extra = new URLSearchParams(location.search).get('args');
-    if (extra) args.push(...extra.split(' ').filter((a) => a.length > 0));
+    const words = extra ? extra.split(' ').filter((a) => a.length > 0) : [];
+    for (let i = 0; i < words.length; ++i) {
+      if (!words[i].startsWith('--')) continue;  // a value of an option dropped below
+      if (!addressOptions.has(words[i])) {
+        console.warn('squadfire: the address may not set ' + words[i] + '; left out');
+        continue;
+      }
+      args.push(words[i]);
+      if (i + 1 < words.length && !words[i + 1].startsWith('--')) args.push(words[++i]);
+    }
     return args;
   }
 

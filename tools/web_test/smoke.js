@@ -143,6 +143,22 @@ async function exitRun(url) {
   }
 }
 
+// Options in the address: what to play is taken, a folder is not (the saves stay where the page
+// keeps them).
+async function addressRun(url) {
+  const { browser, close } = await launch();
+  try {
+    const page = await open(browser, url + '?args=--data-dir%20/elsewhere%20--scene%20gunstore', desktop);
+    await inScene(page, 'gunstore', 60);
+    if (!page.lines.some((l) => l.includes('the address may not set --data-dir'))) {
+      throw new Error('no word of the refused folder: ' + page.lines.slice(-5).join(' | '));
+    }
+    noPageErrors(page);
+  } finally {
+    await close();
+  }
+}
+
 // Without the isolation headers the page says why it cannot start.
 async function notIsolatedRun(url) {
   const { browser, close } = await launch();
@@ -163,6 +179,7 @@ async function main() {
     ['desktop 1280x720, mouse and keys', () => desktopRun(isolated.url)],
     ['phone landscape 915x412, touch', () => phoneRun(isolated.url)],
     ['EXIT on the menu: the page says the game has ended', () => exitRun(isolated.url)],
+    ['options in the address: a scene taken, a folder refused', () => addressRun(isolated.url)],
     ['served without isolation: the page says so', () => notIsolatedRun(plain.url)],
   ];
   let passed = 0;
