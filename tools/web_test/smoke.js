@@ -19,6 +19,16 @@ async function shot(page, name) {
   if (process.env.SF_WEB_SHOTS) await page.screenshot({ path: require('path').join(process.env.SF_WEB_SHOTS, name + '.png') });
 }
 
+// Waits up to five seconds for a test run in the page to turn true.
+async function pageTurns(page, what, test) {
+  const until = Date.now() + 5000;
+  while (Date.now() < until) {
+    if (await page.evaluate(test)) return;
+    await sleep(100);
+  }
+  throw new Error('waited 5 s for ' + what);
+}
+
 function noPageErrors(page) {
   if (page.errors.length) throw new Error('page errors: ' + page.errors.join(' | '));
 }
@@ -76,6 +86,14 @@ async function desktopRun(url) {
     await shot(page, 'desktop-mission');
     if (walked(standing, moved) < 0.5) throw new Error('W did not walk the player: ' + walked(standing, moved).toFixed(2) + ' m');
     if (!meshBaked(page) && !meshFromCache(page)) throw new Error('no navigation mesh line in the mission');
+    // A click into the view takes the pointer, held as long as a person holds it: the game asks in
+    // its frame, and the browser grants the lock in the click's own release. The browser taking it
+    // back (its Esc) pauses.
+    await page.mouse.click(desktop.width / 2, desktop.height / 2, { delay: 200 });
+    await pageTurns(page, 'the pointer lock on a click into the view', () => document.pointerLockElement !== null);
+    await page.evaluate(() => document.exitPointerLock());
+    await pageTurns(page, 'the pause panel once the browser took the pointer back',
+      () => !!Module.ccall('sf_probe_widget', 'string', ['string'], ['Canvas/PausePanel']));
     // The battle music is not in the first download: the page fetches it once a menu is up.
     for (const track of ['music_battle1.ogg', 'music_battle2.ogg']) {
       if (!page.lines.some((l) => l.includes('music ' + track + ' ready'))) throw new Error(track + ' was never fetched');
