@@ -193,6 +193,8 @@ void SoldierAI::TakeHit(const fps::Damage& hit) {
   lookPoint_ = attacker ? attacker->transform().position() : hit.hitPoint;
   lookUntil_ = Now() + kHitTurnSeconds;
   if (attacker) lastKnownPlayerPosition = lookPoint_;
+  aimLostAt = Now();
+  steadySince = Now();
 }
 
 // ---- Motion -------------------------------------------------------------------------------------

@@ -9,7 +9,8 @@
 //   Fight  : while the player is seen within fire range, engage; otherwise run (navigation
 //            mesh) to where the player was last seen or heard; forget after forgetSeconds.
 //   Engage : stop, face the player, wait the reaction delay (raising and aiming the rifle),
-//            then fire a shot every fireInterval while the player stays in view and in range.
+//            then fire a shot every fireInterval while the player stays in view and in range;
+//            a hit taken meanwhile costs it its aim, and it aims again before the next shot.
 // Each shot strays by ShotSpreadDegrees: its spread, wider for a moving, crouched, prone or
 // half-hidden player and beyond the effective range, narrower the longer it has aimed at a
 // still player. The difficulty setting scales aim time, spread and damage at mission start.
@@ -82,12 +83,14 @@ class SoldierAI : public engine::Component {
   float playerSpeed = 0;      // m/s, the player's ground speed as this soldier watches it
   float steadySince = -16;    // game time since which it has aimed at a still player in view
   float lastAwareTime = -16;  // game time (s) the player was last seen, heard or felt
+  float aimLostAt = -16;      // game time of the last hit taken: under fire, the aim is lost
 
   // Ends every routine of the controller and keeps it from acting again.
   void Stop();
   bool stopped() const { return stopped_; }
 
-  // A hit that left it alive: alert, turn to the attacker, remember where the shot came from.
+  // A hit that left it alive: alert, turn to the attacker, remember where the shot came from;
+  // the aim it had is lost, and its next shot waits for the aim time again.
   void TakeHit(const fps::Damage& hit);
 
   // A comrade fired at the player standing at `playerPosition`: alert, and turn that way.
