@@ -123,6 +123,7 @@ float SoldierAI::ShotSpreadDegrees() const {
   conditions.stance = player_ ? fps::StanceOf(*player_) : fps::PlayerStance::kStanding;
   conditions.chestHidden = chestHidden;
   conditions.steadySeconds = seesPlayer ? std::max(0.0f, Now() - steadySince) : 0.0f;
+  conditions.shaken = Now() - aimLostAt < AimSeconds();
   return ShotSpread(skill, conditions);
 }
 

@@ -9,11 +9,11 @@
 //   Fight  : while the player is seen within fire range, engage; otherwise run (navigation
 //            mesh) to where the player was last seen or heard; forget after forgetSeconds.
 //   Engage : stop, face the player, wait the reaction delay (raising and aiming the rifle),
-//            then fire a shot every fireInterval while the player stays in view and in range;
-//            a hit taken meanwhile costs it its aim, and it aims again before the next shot.
+//            then fire a shot every fireInterval while the player stays in view and in range.
 // Each shot strays by ShotSpreadDegrees: its spread, wider for a moving, crouched, prone or
 // half-hidden player and beyond the effective range, narrower the longer it has aimed at a
-// still player. The difficulty setting scales aim time, spread and damage at mission start.
+// still player, and twice as wide for an aim time after a hit it took: under fire it loses its
+// aim. The difficulty setting scales aim time, spread and damage at mission start.
 // What it sees and hears is sensed every frame (OnUpdate), before the routines run:
 //   sight   : the player's aim point inside the cone (sightRange, sightAngle) with a clear line;
 //   hearing : the player's gun started firing within the last second, unsilenced, within
@@ -90,7 +90,7 @@ class SoldierAI : public engine::Component {
   bool stopped() const { return stopped_; }
 
   // A hit that left it alive: alert, turn to the attacker, remember where the shot came from;
-  // the aim it had is lost, and its next shot waits for the aim time again.
+  // its aim is shaken (a wider spread for an aim time) and its steady aim starts over.
   void TakeHit(const fps::Damage& hit);
 
   // A comrade fired at the player standing at `playerPosition`: alert, and turn that way.

@@ -91,18 +91,10 @@ engine::Routine SoldierAI::Engage() {
   StandStill();
 
   // The moment it takes to bring the rifle up and aim.
-  float aimingSince = Now();
   const float reaction = AimSeconds();
   co_await engine::Seconds(reaction);
 
   while (PlayerInFireRange() && !PlayerDown()) {
-    // Hit since it began to aim: it flinched off the player and aims again first.
-    if (aimLostAt >= aimingSince) {
-      aimingSince = Now();
-      const float again = AimSeconds();
-      co_await engine::Seconds(again);
-      continue;
-    }
     FireAtPlayer();
     const float interval = fireInterval;
     co_await engine::Seconds(interval);

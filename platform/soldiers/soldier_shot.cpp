@@ -13,6 +13,8 @@ namespace {
 constexpr float kCrouchedSpread = 1.4f;
 constexpr float kProneSpread = 2.0f;
 constexpr float kHeadOnlySpread = 2.0f;
+// Hit a moment ago, a soldier's shots stray this much wider: under fire it loses its aim.
+constexpr float kShakenSpread = 2.0f;
 // A perfectly steady aim still shakes this much of the base spread.
 constexpr float kSteadiestSpread = 0.5f;
 
@@ -23,6 +25,7 @@ float ShotSpread(const AimSkill& skill, const AimConditions& conditions) {
   if (conditions.stance == fps::PlayerStance::kCrouched) spread *= kCrouchedSpread;
   if (conditions.stance == fps::PlayerStance::kProne) spread *= kProneSpread;
   if (conditions.chestHidden) spread *= kHeadOnlySpread;
+  if (conditions.shaken) spread *= kShakenSpread;
   if (skill.steadyAimSeconds > 0) {
     const float steady = std::clamp(conditions.steadySeconds / skill.steadyAimSeconds, 0.0f, 1.0f);
     spread *= 1.0f - (1.0f - kSteadiestSpread) * steady;

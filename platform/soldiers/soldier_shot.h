@@ -27,10 +27,11 @@ struct AimConditions {
   fps::PlayerStance stance = fps::PlayerStance::kStanding;
   bool chestHidden = false;        // only the head shows over cover
   float steadySeconds = 0;         // s aimed at the player while it stood still
+  bool shaken = false;             // hit a moment ago: under fire, its aim is off
 };
 
 // The spread (degrees each way) of a shot: the base spread, widened for a smaller target
-// (crouched, prone, head only) and narrowed by steady aim, plus the terms for the player's
+// (crouched, prone, head only) and for a shaken shooter, narrowed by steady aim, plus the terms for the player's
 // speed and for the distance beyond the effective range. Never negative.
 float ShotSpread(const AimSkill& skill, const AimConditions& conditions);
 

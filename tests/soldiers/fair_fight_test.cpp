@@ -55,37 +55,35 @@ INSTANTIATE_TEST_SUITE_P(Table, DifficultyTest,
                                            DifficultyCase{"hard", engine::Difficulty::kHard, 0.35f, 86}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// Under fire a soldier loses its aim: a hit while it aims, or between its shots, and its next
-// shot waits for the whole aim time again from the hit.
-TEST_F(FairFightTest, AHitCostsTheSoldierItsAimAndItsNextShotWaitsTheAimTimeAgain) {
+// Under fire a soldier loses its aim: a hit doubles its spread for an aim time and starts its
+// steady aim over.
+TEST_F(FairFightTest, AHitShakesTheSoldiersAimForAnAimTime) {
   StartYard({Soldier("Guard", {0, 0, 0}, 0,
-                     {{"reactionDelay", 0.5}, {"fireInterval", 0.2}, {"damagePerShot", 1}, {"spreadDegrees", 0}})},
+                     {{"reactionDelay", 0.5}, {"spreadDegrees", 2}, {"steadyAimSeconds", 2}, {"fireRange", 0}})},
             {0, 0, 10});
-  auto hit = [&] {
-    fps::DealDamage(*runtime().Find("Guard"), fps::Damage{{0, 1.5f, 0}, 1, engine::Ref<engine::SceneObject>(runtime().Find("Player")), false});
-  };
   ASSERT_TRUE(RunUntil([&] { return Ai("Guard").seesPlayer; }, 10));
-  // Hit while it aims: the aim starts over.
-  RunSeconds(0.3f);
-  hit();
-  const float firstHit = Now();
-  ASSERT_TRUE(RunUntil([&] { return Ai("Guard").shotsFired == 1; }, 120));
-  EXPECT_GE(Now() - firstHit, 0.5f - 0.02f) << "the first shot came before it aimed again";
+  RunSeconds(2.5f);
+  const float steady = Ai("Guard").ShotSpreadDegrees();
+  ASSERT_NEAR(steady, 1, 0.05f) << "two seconds of steady aim halve it";
 
-  // Hit between shots: no shot for the aim time after it (counted from the end of the interval it
-  // was waiting out), then shots at the fire interval again.
-  ASSERT_TRUE(RunUntil([&] { return Ai("Guard").shotsFired == 3; }, 120));
-  hit();
-  const float secondHit = Now();
-  const int before = Ai("Guard").shotsFired;
-  RunSeconds(0.45f);
-  EXPECT_EQ(Ai("Guard").shotsFired, before) << "fired while it had lost its aim";
-  ASSERT_TRUE(RunUntil([&] { return Ai("Guard").shotsFired > before; }, 120));
-  EXPECT_GE(Now() - secondHit, 0.5f - 0.02f);
-  EXPECT_LE(Now() - secondHit, 0.5f + 0.2f + 0.05f);
-  const int resumed = Ai("Guard").shotsFired;
-  RunSeconds(0.45f);
-  EXPECT_GE(Ai("Guard").shotsFired, resumed + 2) << "aimed again, it fires at its interval";
+  fps::DealDamage(*runtime().Find("Guard"),
+                  fps::Damage{{0, 1.5f, 0}, 1, engine::Ref<engine::SceneObject>(runtime().Find("Player")), false});
+  RunFrames(1);
+  EXPECT_NEAR(Ai("Guard").ShotSpreadDegrees(), 4, 0.1f) << "shaken, and its steady aim lost: twice the base";
+  RunSeconds(0.6f);
+  const float settled = Ai("Guard").ShotSpreadDegrees();
+  EXPECT_LT(settled, 2) << "past the aim time the shake is gone";
+  EXPECT_GT(settled, steady) << "its steady aim builds again from the hit";
+}
+
+TEST(ShotSpreadTest, AShakenShooterStraysTwiceAsWide) {
+  soldiers::AimSkill skill;
+  skill.spreadDegrees = 2;
+  soldiers::AimConditions calm;
+  calm.distance = 10;
+  soldiers::AimConditions shaken = calm;
+  shaken.shaken = true;
+  EXPECT_FLOAT_EQ(soldiers::ShotSpread(skill, shaken), 2 * soldiers::ShotSpread(skill, calm));
 }
 
 TEST_F(FairFightTest, TheSpreadWidensOnEasyAndNarrowsOnHard) {
