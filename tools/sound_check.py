@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Listens to a mission: records the bot's level-6 mission through OpenAL Soft's wave-file
+"""Listens to a mission: records the bot's level-7 mission through OpenAL Soft's wave-file
 writer and checks the recording against the sounds the game logged.
 
-  sound_check.py SQUADFIRE WORK_DIR     runs `SQUADFIRE --autoplay --sound --level 6` with its
+  sound_check.py SQUADFIRE WORK_DIR     runs `SQUADFIRE --autoplay --sound --level 7` with its
                                         output going to WORK_DIR/mission.wav, then checks it
   sound_check.py --check WAV LOG        checks a recording already made
 
@@ -139,10 +139,10 @@ def run(squadfire, work):
     env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=conf)
     env.pop("DISPLAY", None)
     with open(log, "w") as out:
-        # Level 6: the first levels' soldiers stand so near that the bot fights them from the
+        # Level 7: the first levels' soldiers stand so near that the bot fights them from the
         # spawn with hardly a step; here it walks to the far side's rows between its fights, so
         # the recording holds both shots and a few dozen of the player's steps.
-        done = subprocess.run([squadfire, "--autoplay", "--sound", "--level", "6", "--seed", "3", "--headless",
+        done = subprocess.run([squadfire, "--autoplay", "--sound", "--level", "7", "--seed", "3", "--headless",
                                "--data-dir", os.path.join(work, "data")], env=env, stdout=out, timeout=600)
     if done.returncode != 0:
         print("sound_check: the mission exited with %d" % done.returncode)
