@@ -92,9 +92,14 @@ EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, 
   return EM_FALSE;
 }
 
+// The page resized, turned or zoomed (a zoom changes the pixel ratio and fires it too).
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  if (Loop().game) SizeCanvas(*Loop().game);
+  return EM_FALSE;
+}
+
 void OneFrame(void* arg) {
   auto& loop = *static_cast<BrowserLoop*>(arg);
-  SizeCanvas(*loop.game);
   const auto now = std::chrono::steady_clock::now();
   // A hidden tab gets no frames; coming back counts as at most a tenth of a second.
   float seconds = std::min(std::chrono::duration<float>(now - loop.last).count(), 0.1f);
@@ -128,6 +133,8 @@ WindowRunResult RunInWindow(engine::Runtime& runtime, const Options& options, in
   loop.last = std::chrono::steady_clock::now();
   framesRun = 0;
   emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnPointerLockChange);
+  SizeCanvas(*loop.game);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnResize);
   // 0: at the display's rate; true: does not return (main's stack is kept as it is).
   emscripten_set_main_loop_arg(OneFrame, &loop, 0, true);
   return WindowRunResult::Done;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bot/look_control.h"
+#include "bot/mission_start.h"
 #include "platform/engine/navigation/nav_agent.h"
 #include "platform/engine/navigation/navigation_service.h"
 #include "platform/touch/touch_input.h"
@@ -16,15 +17,8 @@ using engine::Vec3;
 using touch::Axis;
 using touch::Button;
 
-// Where a figure is aimed at: chest height above its feet.
-constexpr float kChestHeight = 1.2f;
 // Over something that stands between (a car, sandbags), only the head shows.
 constexpr float kHeadHeight = 1.6f;
-// The level's layout and its allies come alive on the first frames of the mission.
-constexpr float kLookAroundSeconds = 0.5f;
-// Allies are the figures standing this close when the mission starts.
-constexpr float kAllyReach = 8.0f;
-constexpr float kSecondsPerAlly = 3.0f;
 // Close enough to shoot (m); farther than the keep distance it walks closer while shooting; and
 // the least aim error (degrees) good enough to pull the trigger.
 constexpr float kShootingRange = 45.0f;
@@ -75,7 +69,6 @@ constexpr int kBurstFrames = 8;
 constexpr int kPauseFrames = 4;
 constexpr float kForever = std::numeric_limits<float>::infinity();
 
-float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 }  // namespace
 
@@ -143,16 +136,9 @@ void Autoplay::PlayMission(float dt) {
   }
   if (before < kLookAroundSeconds) {
     // Whoever stands beside the player at the start is on its side.
-    std::vector<std::pair<float, engine::SceneObject*>> near;
-    for (engine::NavAgent* agent : runtime_.FindObjectsOfType<engine::NavAgent>()) {
-      engine::SceneObject& figure = agent->object();
-      const float distance = Flat(figure.transform().position(), at);
-      if (figure.tag() != "Enemy" && distance <= kAllyReach) near.emplace_back(distance, &figure);
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : near) {
-      allies_.emplace_back(entry.second);
-      friends_.emplace_back(entry.second);
+    for (engine::SceneObject* figure : FiguresBeside(runtime_, at)) {
+      allies_.emplace_back(figure);
+      friends_.emplace_back(figure);
     }
     allyTime_ = 0;
   }
@@ -281,11 +267,16 @@ engine::SceneObject* Autoplay::ChooseTarget(const Vec3& from) {
     const Vec3 feet = soldier->transform().position();
     const int rank = Rank(*soldier, from);
     if (rank > bestRank) continue;
-    std::optional<float> length =
-        rank < 2 ? std::optional<float>(Flat(feet, from)) : route ? route->WalkLength(from, feet) : std::nullopt;
+    // In sight or a threat: as the crow flies; elsewhere the walk there, or twice the crow's
+    // flight without a path.
+    float length = Flat(feet, from);
+    if (rank >= 2) {
+      const std::optional<float> walk = route ? route->WalkLength(from, feet) : std::nullopt;
+      length = walk ? *walk : length * 2;
+    }
     // Ties go either way by the seed, so seeds play different missions.
     const float jitter = static_cast<float>(random_() % 1000) * 1e-4f;
-    const float score = soldier == current ? -1.0f : length.value_or(Flat(feet, from) * 2) + jitter;
+    const float score = soldier == current ? -1.0f : length + jitter;
     if (rank < bestRank || score < bestScore) {
       bestRank = rank;
       bestScore = score;

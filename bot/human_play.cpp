@@ -5,6 +5,7 @@
 
 #include "bot/human_eyes.h"
 #include "bot/look_control.h"
+#include "bot/mission_start.h"
 #include "platform/engine/core/scene_object.h"
 #include "platform/engine/navigation/nav_agent.h"
 #include "platform/engine/navigation/navigation_service.h"
@@ -22,14 +23,6 @@ using engine::Vec3;
 using touch::Axis;
 using touch::Button;
 
-// Where a figure is aimed at: the chest.
-constexpr float kChestHeight = 1.2f;
-// The level's layout and its allies come alive on the first frames of the mission.
-constexpr float kLookAroundSeconds = 0.5f;
-// Allies are the figures standing this close when the mission starts; each gets at most this
-// long to be looked at and ordered to follow.
-constexpr float kAllyReach = 8.0f;
-constexpr float kSecondsPerAlly = 3.0f;
 // Looking at something this closely (degrees) is looking at it.
 constexpr float kLookedAt = 1.0f;
 // The crosshair this close (degrees) to where the hand means to aim, the finger pulls.
@@ -80,7 +73,6 @@ constexpr float kFriendClearance = 0.9f;
 constexpr int kBurstFrames = 6;
 constexpr int kPauseFrames = 8;
 
-float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool Down(const engine::SceneObject& figure) {
   // A body that fell over, was put away or stopped walking for good.
@@ -289,14 +281,7 @@ void HumanPlay::PlayMission(float dt) {
   if (before < kLookAroundSeconds) {
     // Whoever stands beside the player at the start is on its side: it looks at each in turn
     // and orders it to follow.
-    std::vector<std::pair<float, engine::SceneObject*>> near;
-    for (engine::NavAgent* agent : runtime_.FindObjectsOfType<engine::NavAgent>()) {
-      engine::SceneObject& figure = agent->object();
-      const float distance = Flat(figure.transform().position(), at);
-      if (figure.tag() != "Enemy" && distance <= kAllyReach) near.emplace_back(distance, &figure);
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : near) friends_.emplace_back(entry.second);
+    for (engine::SceneObject* figure : FiguresBeside(runtime_, at)) friends_.emplace_back(figure);
     orderingSince_ = now_;
     look_.NewFigure();
   }

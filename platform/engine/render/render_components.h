@@ -44,7 +44,7 @@ enum class SurfaceKind : int {
   Plain = 12,
 };
 constexpr EnumValues<SurfaceKind> SceneValuesOf(SurfaceKind) { return {SurfaceKind::Ground, SurfaceKind::Plain}; }
-inline constexpr int kSurfaceKindCount = 13;
+inline constexpr int kSurfaceKindCount = static_cast<int>(SurfaceKind::Plain) + 1;
 
 // A primitive of unit size scaled by the object's transform, in one colour.
 class MeshRenderer : public Component {
